@@ -1,0 +1,117 @@
+#pragma once
+// Timers, per-frame listeners and deferred calls, all on the engine clock.
+//
+// Timers keep a steady schedule: the first due time is the creation frame's time plus the delay,
+// each later one the previous due time plus the period. A timer fires at most once per frame, in
+// the first frame whose time reaches its due time, so a late timer never bursts. Timers made
+// during the timer pass wait for a later pass, so chains of 1 ms timers advance one per frame.
+#include <cstdint>
+#include <functional>
+#include <queue>
+#include <source_location>
+#include <vector>
+
+#include "engine/core/handle.hpp"
+#include "engine/core/scope.hpp"
+
+namespace eng {
+
+class Clock;
+
+struct TimerHandle : Handle {};
+struct FrameListenerHandle : Handle {};
+
+struct FrameEvent {
+    double time = 0.0;  // ms since start
+    double dt = 0.0;    // ms this frame advanced
+};
+
+class Scheduler {
+public:
+    // The callback gets its own handle and its 1-based firing count.
+    using TimerFn = std::function<void(TimerHandle, int count)>;
+    using FrameFn = std::function<void(const FrameEvent&)>;
+
+    explicit Scheduler(const Clock& clock) : clock_(clock) {}
+
+    // Fires fn after delayMs (negative counts as 0), `iterations` times; 0 means forever.
+    TimerHandle after(double delayMs, TimerFn fn, int iterations = 1, ScopeToken scope = {},
+                      std::source_location where = std::source_location::current());
+    // Safe on empty, finished and cancelled handles, and from inside any timer callback.
+    // Returns true if a live timer was cancelled.
+    bool cancel(TimerHandle h);
+    // Pause keeps the remaining time; resume sets due = now + remaining.
+    bool pause(TimerHandle h);
+    bool resume(TimerHandle h);
+    bool isRunning(TimerHandle h) const;  // live and not paused
+    bool isLive(TimerHandle h) const;     // not finished nor cancelled
+    std::size_t liveTimers() const { return liveCount_; }
+
+    // Per-frame listeners, in registration order. Added during dispatch: first call next frame.
+    FrameListenerHandle onFrame(FrameFn fn, ScopeToken scope = {},
+                                std::source_location where = std::source_location::current());
+    void removeFrameListener(FrameListenerHandle h);
+    bool hasFrameListener(FrameListenerHandle h) const;
+
+    // Runs fn after the current phase, in call order.
+    void defer(std::function<void()> fn);
+
+    // Frame phases, called by the engine.
+    void runTimers();
+    void runFrameListeners();
+    void flushDeferred();
+
+private:
+    struct Timer {
+        std::uint32_t generation = 0;
+        bool live = false;
+        bool paused = false;
+        double dueMs = 0.0;
+        double periodMs = 0.0;
+        double remainingMs = 0.0;
+        int iterations = 1;
+        int fired = 0;
+        std::uint64_t order = 0;  // creation order breaks ties in due time
+        std::uint64_t queued = 0; // which queue entry is current (stale entries are skipped)
+        TimerFn fn;
+        ScopeToken scope;
+        std::source_location where;
+    };
+    struct QueueEntry {
+        double dueMs;
+        std::uint64_t order;
+        std::uint32_t index;
+        std::uint64_t queued;
+        bool operator>(const QueueEntry& o) const {
+            return dueMs != o.dueMs ? dueMs > o.dueMs : order > o.order;
+        }
+    };
+    struct Listener {
+        std::uint32_t generation = 0;
+        bool live = false;
+        FrameFn fn;
+        ScopeToken scope;
+        std::source_location where;
+    };
+
+    Timer* find(TimerHandle h);
+    const Timer* find(TimerHandle h) const;
+    void release(std::uint32_t index);
+    void enqueue(std::uint32_t index);
+
+    const Clock& clock_;
+    std::vector<Timer> timers_{1};  // slot 0 is the empty handle
+    std::vector<std::uint32_t> freeTimers_;
+    std::priority_queue<QueueEntry, std::vector<QueueEntry>, std::greater<>> queue_;
+    std::uint64_t nextOrder_ = 1;
+    std::uint64_t nextQueued_ = 1;
+    std::size_t liveCount_ = 0;
+
+    std::vector<Listener> listenerSlots_{1};
+    std::vector<std::uint32_t> listenerOrder_;  // registration order of live slots
+    std::vector<std::uint32_t> freeListeners_;
+
+    std::vector<std::function<void()>> deferred_;
+};
+
+}  // namespace eng
