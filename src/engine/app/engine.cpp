@@ -1,0 +1,159 @@
+#include "engine/app/engine.hpp"
+
+#include <algorithm>
+
+#include "engine/core/errors.hpp"
+#include "engine/core/log.hpp"
+
+namespace eng {
+
+Engine::Engine(EngineOptions options, std::unique_ptr<Renderer> renderer)
+    : options_(std::move(options)), scheduler_(clock_), renderer_(std::move(renderer)) {
+    if (!renderer_) renderer_ = std::make_unique<NullRenderer>();
+    clock_.setFixedStep(options_.fixedStep);
+    setLogFrame(0);
+    pictures_.setResourceRoot(options_.resourceRoot);
+    stage_ = make<Stage>();
+    stage_->name = "stage";
+    stage_->setPosition(0, 0);
+    sceneLayer_ = make<Group>();
+    sceneLayer_->name = "scene layer";
+    stage_->insert(sceneLayer_);
+    topLevel_ = make<Group>();
+    topLevel_->name = "top level";
+    // Groups have their origin at (0, 0); content coordinates start at the stage's origin.
+    stage_->setAnchor(0, 0);
+    scenes_ = std::make_unique<SceneManager>(clock_, sceneLayer_);
+    DisplayObject::setTimeSource([this] { return clock_.now(); });
+    DisplayObject::setRemovalHook([this](DisplayObject& o) { onObjectRemoved(o); });
+    resize(renderer_->pixelWidth(), renderer_->pixelHeight());
+}
+
+Engine::~Engine() {
+    scenes_.reset();
+    DisplayObject::setRemovalHook(nullptr);
+    DisplayObject::setTimeSource(nullptr);
+    stage_->removeSelf();
+    topLevel_->removeSelf();
+}
+
+void Engine::resize(int pixelW, int pixelH) {
+    letterbox_ = Letterbox::fit(pixelW, pixelH);
+    pictures_.setContentScale(letterbox_.scale);
+}
+
+void Engine::onObjectRemoved(DisplayObject&) {}
+
+void Engine::runPhase(void (Engine::*phase)()) {
+    (this->*phase)();
+    scheduler_.flushDeferred();
+}
+
+void Engine::step(double dtMs) {
+    clock_.advance(dtMs);
+    setLogFrame(clock_.frame());
+    runPhase(&Engine::phaseInput);
+    runPhase(&Engine::phaseSound);
+    runPhase(&Engine::phaseTimers);
+    runPhase(&Engine::phaseTweens);
+    runPhase(&Engine::phaseFrameListeners);
+    runPhase(&Engine::phasePhysics);
+    runPhase(&Engine::phaseAdvance);
+    runPhase(&Engine::phaseDraw);
+}
+
+void Engine::phaseInput() {}
+void Engine::phaseSound() {}
+void Engine::phaseTimers() { scheduler_.runTimers(); }
+void Engine::phaseTweens() { scenes_->update(); }
+void Engine::phaseFrameListeners() { scheduler_.runFrameListeners(); }
+void Engine::phasePhysics() {}
+
+void Engine::phaseAdvance() {
+    const double now = clock_.now();
+    std::erase_if(sprites_, [](const std::weak_ptr<Sprite>& w) {
+        auto s = w.lock();
+        return !s || s->isRemoved();
+    });
+    const auto snapshot = sprites_;
+    for (const auto& w : snapshot)
+        if (auto s = w.lock()) s->advance(now);
+}
+
+void Engine::phaseDraw() { renderer_->drawFrame(*stage_, *topLevel_, letterbox_); }
+
+// --- Factories ------------------------------------------------------------------------------
+
+namespace {
+template <class T>
+std::shared_ptr<T> adopt(const GroupRef& parent, std::shared_ptr<T> obj) {
+    if (parent) parent->insert(obj);
+    return obj;
+}
+}  // namespace
+
+ImageRef Engine::newImage(const GroupRef& parent, const std::string& path) {
+    PictureRef pic = pictures_.get(path);
+    const double w = pic->loaded ? pic->naturalW() : 32.0;
+    const double h = pic->loaded ? pic->naturalH() : 32.0;
+    return adopt(parent, make<Image>(pic, w, h));
+}
+
+ImageRef Engine::newImageRect(const GroupRef& parent, const std::string& path, double w, double h) {
+    return adopt(parent, make<Image>(pictures_.get(path), w, h));
+}
+
+ImageRef Engine::newImageRect(const GroupRef& parent, const SheetRef& sheet, int frame, double w, double h) {
+    if (sheet && (frame < 1 || frame > sheet->frameCount))
+        log("sheet ", sheet->picture ? sheet->picture->path : "?", ": frame ", frame, " is outside the sheet");
+    return adopt(parent, make<Image>(sheet, frame, w, h));
+}
+
+RectRef Engine::newRect(const GroupRef& parent, double x, double y, double w, double h) {
+    auto r = make<Rect>(w, h);
+    r->setPosition(x, y);
+    return adopt(parent, r);
+}
+
+CircleRef Engine::newCircle(const GroupRef& parent, double x, double y, double radius) {
+    auto c = make<Circle>(radius);
+    c->setPosition(x, y);
+    return adopt(parent, c);
+}
+
+GroupRef Engine::newGroup(const GroupRef& parent) { return adopt(parent, make<Group>()); }
+
+ContainerRef Engine::newContainer(const GroupRef& parent, double w, double h) {
+    return adopt(parent, make<Container>(w, h));
+}
+
+PolylineRef Engine::newLine(const GroupRef& parent) { return adopt(parent, make<Polyline>()); }
+
+SheetRef Engine::newImageSheet(const std::string& path, double frameW, double frameH, int frameCount, double contentW,
+                               double contentH) {
+    auto s = std::make_shared<ImageSheet>();
+    s->picture = pictures_.get(path);
+    s->frameW = frameW;
+    s->frameH = frameH;
+    s->frameCount = frameCount;
+    s->contentW = contentW > 0 ? contentW : (s->picture->loaded ? s->picture->naturalW() : frameW);
+    s->contentH = contentH > 0 ? contentH : (s->picture->loaded ? s->picture->naturalH() : frameH);
+    return s;
+}
+
+SpriteRef Engine::newSprite(const GroupRef& parent, const SheetRef& sheet, std::vector<Sequence> sequences, double w,
+                            double h) {
+    if (w <= 0 && sheet) w = sheet->frameW;
+    if (h <= 0 && sheet) h = sheet->frameH;
+    auto s = make<Sprite>(sheet, std::move(sequences), w, h);
+    sprites_.push_back(s);
+    return adopt(parent, s);
+}
+
+MaskRef Engine::newMask(const std::string& path) {
+    auto m = std::make_shared<Mask>();
+    m->picture = pictures_.getExact(path);
+    return m;
+}
+
+}  // namespace eng

@@ -1,0 +1,103 @@
+#pragma once
+// The engine: owns every subsystem and runs one frame in a fixed order.
+//
+//   1 clock   2 input   3 sound   4 timers   5 tweens (and scene moves)
+//   6 frame listeners   7 physics   8 advance (emitters, sprites)   9 draw
+//
+// Deferred calls run after each phase. Game code runs only inside step().
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/clock.hpp"
+#include "engine/core/random.hpp"
+#include "engine/core/scheduler.hpp"
+#include "engine/display/display_object.hpp"
+#include "engine/display/letterbox.hpp"
+#include "engine/render/picture_cache.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/scene/scene_manager.hpp"
+
+namespace eng {
+
+struct EngineOptions {
+    std::string resourceRoot = ".";
+    std::string documentsDir = ".";
+    // Fixed frames of exactly 1000/60 ms (the harness).
+    bool fixedStep = false;
+};
+
+class Engine {
+public:
+    Engine(EngineOptions options, std::unique_ptr<Renderer> renderer);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Runs one frame; dtMs is ignored in fixed-step mode.
+    void step(double dtMs);
+
+    Clock& clock() { return clock_; }
+    Scheduler& timers() { return scheduler_; }
+    Random& random() { return random_; }
+    PictureCache& pictures() { return pictures_; }
+    Renderer& renderer() { return *renderer_; }
+    SceneManager& scenes() { return *scenes_; }
+    const EngineOptions& options() const { return options_; }
+
+    // The root group the game sees; the scene layer inside it holds every scene view.
+    const StageRef& stage() const { return stage_; }
+    const GroupRef& sceneLayer() const { return sceneLayer_; }
+    // Above the stage, closed to the game (alerts).
+    const GroupRef& topLevel() const { return topLevel_; }
+
+    // Letterbox of the content area in the renderer's drawable.
+    const Letterbox& letterbox() const { return letterbox_; }
+    // The drawable changed size.
+    void resize(int pixelW, int pixelH);
+
+    // Display factories. parent may be null (the object stays unparented).
+    ImageRef newImage(const GroupRef& parent, const std::string& path);  // natural size
+    ImageRef newImageRect(const GroupRef& parent, const std::string& path, double w, double h);
+    ImageRef newImageRect(const GroupRef& parent, const SheetRef& sheet, int frame, double w, double h);
+    RectRef newRect(const GroupRef& parent, double x, double y, double w, double h);
+    CircleRef newCircle(const GroupRef& parent, double x, double y, double radius);
+    GroupRef newGroup(const GroupRef& parent = nullptr);
+    ContainerRef newContainer(const GroupRef& parent, double w, double h);
+    PolylineRef newLine(const GroupRef& parent);
+    SheetRef newImageSheet(const std::string& path, double frameW, double frameH, int frameCount, double contentW,
+                           double contentH);
+    SpriteRef newSprite(const GroupRef& parent, const SheetRef& sheet, std::vector<Sequence> sequences, double w = 0,
+                        double h = 0);
+    MaskRef newMask(const std::string& path);
+
+    // Frames run so far.
+    std::uint64_t frameCount() const { return clock_.frame(); }
+
+private:
+    void runPhase(void (Engine::*phase)());
+    void phaseInput();
+    void phaseSound();
+    void phaseTimers();
+    void phaseTweens();
+    void phaseFrameListeners();
+    void phasePhysics();
+    void phaseAdvance();
+    void phaseDraw();
+    void onObjectRemoved(DisplayObject& obj);
+
+    EngineOptions options_;
+    Clock clock_;
+    Scheduler scheduler_;
+    Random random_;
+    PictureCache pictures_;
+    std::unique_ptr<Renderer> renderer_;
+    StageRef stage_;
+    GroupRef sceneLayer_;
+    GroupRef topLevel_;
+    std::unique_ptr<SceneManager> scenes_;
+    Letterbox letterbox_;
+    std::vector<std::weak_ptr<Sprite>> sprites_;
+};
+
+}  // namespace eng

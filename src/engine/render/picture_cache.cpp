@@ -1,0 +1,83 @@
+#include "engine/render/picture_cache.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "engine/core/log.hpp"
+
+namespace eng {
+
+std::string PictureCache::doubledName(const std::string& path) {
+    const auto dot = path.find_last_of('.');
+    const auto slash = path.find_last_of('/');
+    const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = hasExt ? path.substr(0, dot) : path;
+    const std::string ext = hasExt ? path.substr(dot) : "";
+    if (stem.size() >= 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0) return {};
+    return stem + "@2x" + ext;
+}
+
+bool loadPictureFile(const std::string& file, Picture& out) {
+    SDL_Surface* raw = IMG_Load(file.c_str());
+    if (!raw) return false;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(raw);
+    if (!rgba) return false;
+    out.pixelW = rgba->w;
+    out.pixelH = rgba->h;
+    out.rgba.resize(static_cast<std::size_t>(rgba->w) * rgba->h * 4);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y) {
+        std::memcpy(&out.rgba[static_cast<std::size_t>(y) * rgba->w * 4],
+                    static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
+                    static_cast<std::size_t>(rgba->w) * 4);
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    out.loaded = true;
+    return true;
+}
+
+PictureRef PictureCache::load(const std::string& path, bool allowDouble) {
+    const std::string key = (allowDouble ? "" : "=") + path;
+    if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
+    auto pic = std::make_shared<Picture>();
+    pic->path = path;
+    namespace fs = std::filesystem;
+    const std::string doubled = doubledName(path);
+    if (allowDouble && contentScale_ >= 1.5 && !doubled.empty()) {
+        const std::string f = root_ + "/" + doubled;
+        std::error_code ec;
+        if (fs::is_regular_file(f, ec) && loadPictureFile(f, *pic)) {
+            pic->file = f;
+            pic->isDouble = true;
+        }
+    }
+    if (!pic->loaded) {
+        const std::string f = root_ + "/" + path;
+        std::error_code ec;
+        if (fs::is_regular_file(f, ec) && loadPictureFile(f, *pic)) {
+            pic->file = f;
+        } else {
+            log("picture missing: ", path, fs::exists(f, ec) ? " (unreadable)" : "");
+        }
+    }
+    pictures_[key] = pic;
+    return pic;
+}
+
+PictureRef PictureCache::get(const std::string& path) { return load(path, true); }
+PictureRef PictureCache::getExact(const std::string& path) { return load(path, false); }
+
+void PictureCache::purgeUnused() {
+    std::erase_if(pictures_, [](const auto& kv) { return kv.second.use_count() == 1; });
+}
+
+void PictureCache::dropTextures() {
+    for (auto& [k, p] : pictures_) p->texture.reset();
+}
+
+}  // namespace eng

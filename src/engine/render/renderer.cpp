@@ -1,0 +1,20 @@
+#include "engine/render/renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+PictureRef Renderer::capture(const Group& group, double contentScale) {
+    auto pic = std::make_shared<Picture>();
+    const Bounds b = group.contentBounds();
+    const double density = std::clamp(contentScale, 1.0, 2.0);
+    pic->path = "capture";
+    pic->pixelW = std::max(1, static_cast<int>(std::ceil(b.width() * density)));
+    pic->pixelH = std::max(1, static_cast<int>(std::ceil(b.height() * density)));
+    pic->rgba.assign(static_cast<std::size_t>(pic->pixelW) * pic->pixelH * 4, 0);
+    pic->loaded = true;
+    return pic;
+}
+
+}  // namespace eng
