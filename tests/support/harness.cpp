@@ -38,6 +38,7 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)), documen
 }
 
 Harness::~Harness() {
+    engine_->shutdown();
     engine_.reset();
     eng::setLogSink(nullptr);
     std::error_code ec;

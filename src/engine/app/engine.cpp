@@ -29,7 +29,10 @@ Engine::Engine(EngineOptions options, std::unique_ptr<Renderer> renderer)
     resize(renderer_->pixelWidth(), renderer_->pixelHeight());
 }
 
+void Engine::shutdown() { scenes_->destroyAll(); }
+
 Engine::~Engine() {
+    shutdown();
     scenes_.reset();
     DisplayObject::setRemovalHook(nullptr);
     DisplayObject::setTimeSource(nullptr);

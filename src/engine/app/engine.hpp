@@ -34,6 +34,10 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+    // Destroys every loaded scene (with its destroy event) while the engine is still whole.
+    // The destructor calls it too; a second call is a no-op.
+    void shutdown();
+
     // Runs one frame; dtMs is ignored in fixed-step mode.
     void step(double dtMs);
 

@@ -16,12 +16,17 @@ ScopeToken Scene::closedToken() {
 
 SceneManager::SceneManager(const Clock& clock, GroupRef sceneLayer) : clock_(clock), layer_(std::move(sceneLayer)) {}
 
-SceneManager::~SceneManager() {
+SceneManager::~SceneManager() { destroyAll(); }
+
+void SceneManager::destroyAll() {
     // Tear down in reverse order of loading, each with its destroy, as a removal would.
+    pending_.active = false;
+    moving_.active = false;
     while (!loaded_.empty()) {
         const std::string name = loaded_.back().name;
         destroyScene(name);
     }
+    current_.clear();
 }
 
 template <class F>

@@ -73,6 +73,8 @@ public:
     void removeScene(const std::string& name);
     // Removes every loaded scene but the current one (and those in a running move).
     void removeHidden();
+    // Destroys every loaded scene, the current one included (engine shutdown).
+    void destroyAll();
 
     // The scene shown now (the arriving one once a move started), or empty.
     const std::string& current() const { return current_; }
