@@ -1,1 +1,58 @@
-int main() { return 0; }
+// Glimmerbay: the desktop executable. Parses the options, opens the window and hands the engine
+// to the game's start-up.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/app/sdl_app.hpp"
+#include "game/boot.hpp"
+
+namespace {
+
+void usage() {
+    std::puts(
+        "usage: glimmerbay [--window WxH] [--fullscreen] [--resources DIR] [--documents DIR]\n"
+        "                  [--model ID] [--language CODE] [--frames N]");
+}
+
+bool parseSize(const char* s, int& w, int& h) {
+    return std::sscanf(s, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    eng::AppOptions options;
+    if (const char* model = std::getenv("GLIMMERBAY_MODEL")) options.model = model;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--window" && hasValue) {
+            if (!parseSize(argv[++i], options.windowW, options.windowH)) {
+                std::fprintf(stderr, "glimmerbay: --window wants WxH, e.g. 960x540\n");
+                return 1;
+            }
+        } else if (a == "--fullscreen") {
+            options.fullscreen = true;
+        } else if (a == "--resources" && hasValue) {
+            options.resourceRoot = argv[++i];
+        } else if (a == "--documents" && hasValue) {
+            options.documentsDir = argv[++i];
+        } else if (a == "--model" && hasValue) {
+            options.model = argv[++i];
+        } else if (a == "--language" && hasValue) {
+            options.language = argv[++i];
+        } else if (a == "--frames" && hasValue) {
+            options.maxFrames = std::strtol(argv[++i], nullptr, 10);
+        } else if (a == "--help" || a == "-h") {
+            usage();
+            return 0;
+        } else {
+            std::fprintf(stderr, "glimmerbay: unknown option '%s'\n", a.c_str());
+            usage();
+            return 1;
+        }
+    }
+    return eng::runSdlApp(options, [&](eng::Engine& engine) { game::boot(engine); });
+}

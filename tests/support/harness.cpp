@@ -35,6 +35,7 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)), documen
     engine_->clock().setLocalNow(options_.date);
     engine_->random().seedInt(options_.seed);
     errorsAtStart_ = eng::errorListeners().reported();
+    engine_->keys().setSystemBackHook([this] { ++systemBacks_; });
 }
 
 Harness::~Harness() {
@@ -52,6 +53,61 @@ void Harness::advance(double ms) {
 
 void Harness::frames(int n) {
     for (int i = 0; i < n; ++i) engine_->step(eng::kFrameMs);
+}
+
+void Harness::tap(double x, double y) {
+    engine_->touches().queue(eng::TouchPhase::Began, x, y, 1);
+    frames(1);
+    engine_->touches().queue(eng::TouchPhase::Ended, x, y, 1);
+    frames(1);
+}
+
+void Harness::drag(const std::vector<DragPoint>& path) {
+    if (path.empty()) return;
+    const double start = now();
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const DragPoint& p = path[i];
+        // Step until the frame at or after the point's time, then queue it for that frame.
+        while (now() + eng::kFrameMs < start + p.atMs - eng::kTimeEpsilonMs) frames(1);
+        const eng::TouchPhase phase = i == 0 ? eng::TouchPhase::Began
+                                     : i + 1 == path.size() ? eng::TouchPhase::Ended
+                                                            : eng::TouchPhase::Moved;
+        engine_->touches().queue(phase, p.x, p.y, 1);
+        const bool nextSameFrame =
+            i + 1 < path.size() && start + path[i + 1].atMs <= now() + eng::kFrameMs + eng::kTimeEpsilonMs;
+        if (!nextSameFrame) frames(1);
+    }
+}
+
+void Harness::back() {
+    engine_->queueKey({eng::KeyPhase::Down, "back"});
+    frames(1);
+    engine_->queueKey({eng::KeyPhase::Up, "back"});
+    frames(1);
+}
+
+void Harness::loseFocus() {
+    engine_->touches().cancelAll();
+    frames(1);
+}
+
+namespace {
+eng::ObjectRef findIn(const eng::ObjectRef& node, const std::function<bool(const eng::DisplayObject&)>& pred) {
+    if (!node) return nullptr;
+    if (pred(*node)) return node;
+    if (auto g = std::dynamic_pointer_cast<eng::Group>(node))
+        for (const auto& c : g->children())
+            if (auto hit = findIn(c, pred)) return hit;
+    return nullptr;
+}
+}  // namespace
+
+eng::ObjectRef Harness::findByName(const std::string& name) const {
+    return findIn(engine_->stage(), [&](const eng::DisplayObject& o) { return o.name == name; });
+}
+
+eng::ObjectRef Harness::findById(std::uint32_t id) const {
+    return findIn(engine_->stage(), [&](const eng::DisplayObject& o) { return o.id() == id; });
 }
 
 bool Harness::logged(const std::string& needle) const {

@@ -39,6 +39,28 @@ public:
     void frames(int n);
     double now() const { return engine_->clock().now(); }
 
+    // Touch input in content units, as a finger would give it.
+    // tap: began in one frame, ended in the next.
+    void tap(double x, double y);
+    struct DragPoint {
+        double x, y;
+        double atMs;  // time from the drag's start
+    };
+    // Each point lands in the first frame at or after its time; the first is "began", the last
+    // "ended", the rest "moved" (coalesced to one per frame, as on desktop).
+    void drag(const std::vector<DragPoint>& path);
+    // Back key: down and up in consecutive frames.
+    void back();
+    // The window lost focus mid-touch.
+    void loseFocus();
+    // Objects under a content point, topmost first.
+    std::vector<eng::ObjectRef> hitList(double x, double y) { return engine_->touches().hitList(x, y); }
+    // Finds an object in the stage tree by name (depth first, draw order), or null.
+    eng::ObjectRef findByName(const std::string& name) const;
+    eng::ObjectRef findById(std::uint32_t id) const;
+    // How often an unhandled "back" release went to the system.
+    std::size_t systemBacks() const { return systemBacks_; }
+
     const std::vector<std::string>& logLines() const { return log_; }
     bool logged(const std::string& needle) const;
     std::size_t errorCount() const;
@@ -49,6 +71,7 @@ private:
     std::unique_ptr<eng::Engine> engine_;
     std::vector<std::string> log_;
     std::size_t errorsAtStart_ = 0;
+    std::size_t systemBacks_ = 0;
 };
 
 }  // namespace support

@@ -8,7 +8,7 @@
 namespace eng {
 
 Engine::Engine(EngineOptions options, std::unique_ptr<Renderer> renderer)
-    : options_(std::move(options)), scheduler_(clock_), renderer_(std::move(renderer)) {
+    : options_(std::move(options)), scheduler_(clock_), renderer_(std::move(renderer)), tweens_(clock_) {
     if (!renderer_) renderer_ = std::make_unique<NullRenderer>();
     clock_.setFixedStep(options_.fixedStep);
     setLogFrame(0);
@@ -24,6 +24,9 @@ Engine::Engine(EngineOptions options, std::unique_ptr<Renderer> renderer)
     // Groups have their origin at (0, 0); content coordinates start at the stage's origin.
     stage_->setAnchor(0, 0);
     scenes_ = std::make_unique<SceneManager>(clock_, sceneLayer_);
+    touches_.setRoots(stage_, topLevel_);
+    // A scene that starts hiding loses the touch focus held inside its view.
+    scenes_->setHideHook([this](Scene& s) { touches_.dropFocusWithin(*s.view()); });
     DisplayObject::setTimeSource([this] { return clock_.now(); });
     DisplayObject::setRemovalHook([this](DisplayObject& o) { onObjectRemoved(o); });
     resize(renderer_->pixelWidth(), renderer_->pixelHeight());
@@ -45,7 +48,10 @@ void Engine::resize(int pixelW, int pixelH) {
     pictures_.setContentScale(letterbox_.scale);
 }
 
-void Engine::onObjectRemoved(DisplayObject&) {}
+void Engine::onObjectRemoved(DisplayObject& obj) {
+    tweens_.cancelObject(obj);
+    touches_.objectRemoved(obj);
+}
 
 void Engine::runPhase(void (Engine::*phase)()) {
     (this->*phase)();
@@ -65,10 +71,16 @@ void Engine::step(double dtMs) {
     runPhase(&Engine::phaseDraw);
 }
 
-void Engine::phaseInput() {}
+void Engine::phaseInput() {
+    touches_.dispatch(clock_.now());
+    keys_.dispatch();
+}
 void Engine::phaseSound() {}
 void Engine::phaseTimers() { scheduler_.runTimers(); }
-void Engine::phaseTweens() { scenes_->update(); }
+void Engine::phaseTweens() {
+    tweens_.update();
+    scenes_->update();
+}
 void Engine::phaseFrameListeners() { scheduler_.runFrameListeners(); }
 void Engine::phasePhysics() {}
 

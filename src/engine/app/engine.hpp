@@ -14,9 +14,12 @@
 #include "engine/core/scheduler.hpp"
 #include "engine/display/display_object.hpp"
 #include "engine/display/letterbox.hpp"
+#include "engine/input/key_dispatcher.hpp"
+#include "engine/input/touch_dispatcher.hpp"
 #include "engine/render/picture_cache.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
+#include "engine/tween/tween_manager.hpp"
 
 namespace eng {
 
@@ -47,6 +50,11 @@ public:
     PictureCache& pictures() { return pictures_; }
     Renderer& renderer() { return *renderer_; }
     SceneManager& scenes() { return *scenes_; }
+    TweenManager& tweens() { return tweens_; }
+    TouchDispatcher& touches() { return touches_; }
+    KeyDispatcher& keys() { return keys_; }
+    // [Backend] A key event for the next input phase.
+    void queueKey(KeyEvent e) { keys_.queue(std::move(e)); }
     const EngineOptions& options() const { return options_; }
 
     // The root group the game sees; the scene layer inside it holds every scene view.
@@ -100,6 +108,9 @@ private:
     GroupRef sceneLayer_;
     GroupRef topLevel_;
     std::unique_ptr<SceneManager> scenes_;
+    TweenManager tweens_;
+    TouchDispatcher touches_;
+    KeyDispatcher keys_;
     Letterbox letterbox_;
     std::vector<std::weak_ptr<Sprite>> sprites_;
 };

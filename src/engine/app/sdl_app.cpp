@@ -1,0 +1,168 @@
+#include "engine/app/sdl_app.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "engine/app/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/render/sdl_renderer.hpp"
+
+namespace eng {
+namespace {
+
+std::string defaultDocuments() {
+    char* pref = SDL_GetPrefPath("Glimmerbay", "Glimmerbay");
+    std::string out = pref ? pref : ".";
+    SDL_free(pref);
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    return out;
+}
+
+// Window pixels to content units through the letterbox.
+Point toContent(const Engine& engine, SDL_Window* window, double wx, double wy) {
+    int ww = 1, wh = 1, pw = 1, ph = 1;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GL_GetDrawableSize(window, &pw, &ph);
+    const Letterbox& box = engine.letterbox();
+    const double px = wx * (ww > 0 ? static_cast<double>(pw) / ww : 1.0);
+    const double py = wy * (wh > 0 ? static_cast<double>(ph) / wh : 1.0);
+    return {box.toContentX(px), box.toContentY(py)};
+}
+
+}  // namespace
+
+int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boot) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "glimmerbay: no display available (%s)\n", SDL_GetError());
+        return 2;
+    }
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          options.windowW, options.windowH, flags);
+    if (!window) {
+        std::fprintf(stderr, "glimmerbay: cannot open a window (%s)\n", SDL_GetError());
+        SDL_Quit();
+        return 2;
+    }
+    auto renderer = SdlRenderer::create(window);
+    if (!renderer) {
+        std::fprintf(stderr, "glimmerbay: cannot create a renderer (%s)\n", SDL_GetError());
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 2;
+    }
+    EngineOptions eo;
+    eo.resourceRoot = options.resourceRoot;
+    eo.documentsDir = options.documentsDir.empty() ? defaultDocuments() : options.documentsDir;
+    {
+        Engine engine(eo, std::move(renderer));
+        // Wall time: the local date-time now, as the epoch of the engine clock.
+        const std::time_t t = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&t, &local);
+        engine.clock().setLocalNow(
+            {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec});
+        engine.random().seedInt(static_cast<std::uint64_t>(t));
+        boot(engine);
+
+        Uint64 last = SDL_GetPerformanceCounter();
+        const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+        bool running = true;
+        bool mouseDown = false;
+        SDL_FingerID finger = 0;
+        bool fingerDown = false;
+        long frames = 0;
+        while (running) {
+            SDL_Event ev;
+            while (SDL_PollEvent(&ev)) {
+                switch (ev.type) {
+                    case SDL_QUIT: running = false; break;
+                    case SDL_WINDOWEVENT:
+                        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                            engine.resize(engine.renderer().pixelWidth(), engine.renderer().pixelHeight());
+                        } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                            engine.touches().cancelAll();
+                            mouseDown = fingerDown = false;
+                        }
+                        break;
+                    case SDL_APP_WILLENTERBACKGROUND: engine.touches().cancelAll(); break;
+                    case SDL_MOUSEBUTTONDOWN:
+                    case SDL_MOUSEBUTTONUP:
+                    case SDL_MOUSEMOTION: {
+                        if (ev.type != SDL_MOUSEMOTION && ev.button.button != SDL_BUTTON_LEFT) break;
+                        if ((ev.type == SDL_MOUSEMOTION ? ev.motion.which : ev.button.which) == SDL_TOUCH_MOUSEID)
+                            break;
+                        if (fingerDown) break;
+                        const double mx = ev.type == SDL_MOUSEMOTION ? ev.motion.x : ev.button.x;
+                        const double my = ev.type == SDL_MOUSEMOTION ? ev.motion.y : ev.button.y;
+                        const Point p = toContent(engine, window, mx, my);
+                        if (ev.type == SDL_MOUSEBUTTONDOWN) {
+                            mouseDown = true;
+                            engine.touches().queue(TouchPhase::Began, p.x, p.y, 1);
+                        } else if (ev.type == SDL_MOUSEBUTTONUP && mouseDown) {
+                            mouseDown = false;
+                            engine.touches().queue(TouchPhase::Ended, p.x, p.y, 1);
+                        } else if (ev.type == SDL_MOUSEMOTION && mouseDown) {
+                            engine.touches().queue(TouchPhase::Moved, p.x, p.y, 1);
+                        }
+                        break;
+                    }
+                    case SDL_FINGERDOWN:
+                    case SDL_FINGERUP:
+                    case SDL_FINGERMOTION: {
+                        if (mouseDown) break;
+                        int ww = 1, wh = 1;
+                        SDL_GetWindowSize(window, &ww, &wh);
+                        const Point p = toContent(engine, window, ev.tfinger.x * ww, ev.tfinger.y * wh);
+                        if (ev.type == SDL_FINGERDOWN && !fingerDown) {
+                            fingerDown = true;
+                            finger = ev.tfinger.fingerId;
+                            engine.touches().queue(TouchPhase::Began, p.x, p.y, 2);
+                        } else if (fingerDown && ev.tfinger.fingerId == finger) {
+                            if (ev.type == SDL_FINGERUP) {
+                                fingerDown = false;
+                                engine.touches().queue(TouchPhase::Ended, p.x, p.y, 2);
+                            } else {
+                                engine.touches().queue(TouchPhase::Moved, p.x, p.y, 2);
+                            }
+                        }
+                        break;
+                    }
+                    case SDL_KEYDOWN:
+                    case SDL_KEYUP: {
+                        if (ev.key.repeat) break;
+                        const SDL_Keycode k = ev.key.keysym.sym;
+                        if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK)
+                            engine.queueKey({ev.type == SDL_KEYDOWN ? KeyPhase::Down : KeyPhase::Up, "back"});
+                        break;
+                    }
+                    default: break;
+                }
+            }
+            const Uint64 nowTicks = SDL_GetPerformanceCounter();
+            const double dt = static_cast<double>(nowTicks - last) * 1000.0 / freq;
+            last = nowTicks;
+            engine.step(dt);
+            if (options.maxFrames > 0 && ++frames >= options.maxFrames) running = false;
+            // Without vsync, keep to about 60 frames per second.
+            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - nowTicks) * 1000.0 / freq;
+            if (spent < 15.0) SDL_Delay(static_cast<Uint32>(16.0 - spent));
+        }
+        engine.shutdown();
+    }
+    SDL_DestroyWindow(window);
+    IMG_Quit();
+    SDL_Quit();
+    return 0;
+}
+
+}  // namespace eng

@@ -1,0 +1,32 @@
+#pragma once
+// The desktop backend: a landscape SDL window with the OpenGL renderer, real time fed to the
+// engine clock (capped per frame), mouse and the first finger as touches in content units,
+// Escape, Backspace and the system back key as "back", focus loss as "cancelled".
+//
+// Features: window size option (default 960 x 540), fullscreen, resource and documents folders,
+// model identifier and language overrides. Missing: multi-touch beyond the first finger (by design).
+#include <functional>
+#include <string>
+
+namespace eng {
+
+class Engine;
+
+struct AppOptions {
+    int windowW = 960;
+    int windowH = 540;
+    bool fullscreen = false;
+    std::string title = "Glimmerbay";
+    std::string resourceRoot = ".";
+    std::string documentsDir;  // empty: SDL's per-user preference folder
+    std::string model;         // device model identifier (also GLIMMERBAY_MODEL)
+    std::string language;      // empty: from the preferred locales
+    // Stop after this many frames (0 = run until the window closes); for smoke checks.
+    long maxFrames = 0;
+};
+
+// Opens the window, builds the engine, calls boot once, then runs frames until the window closes.
+// Returns the process exit code; with no display it says so in one line and returns 2.
+int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boot);
+
+}  // namespace eng
