@@ -2,14 +2,22 @@
 
 #include <algorithm>
 
+#include "engine/audio/virtual_backend.hpp"
 #include "engine/core/errors.hpp"
 #include "engine/core/log.hpp"
 
 namespace eng {
 
-Engine::Engine(EngineOptions options, std::unique_ptr<Renderer> renderer)
-    : options_(std::move(options)), scheduler_(clock_), renderer_(std::move(renderer)), tweens_(clock_) {
+Engine::Engine(EngineOptions options, std::unique_ptr<Renderer> renderer, std::unique_ptr<AudioBackend> audio)
+    : options_(std::move(options)),
+      scheduler_(clock_),
+      renderer_(std::move(renderer)),
+      audioBackend_(std::move(audio)),
+      tweens_(clock_) {
     if (!renderer_) renderer_ = std::make_unique<NullRenderer>();
+    if (!audioBackend_) audioBackend_ = std::make_unique<VirtualBackend>();
+    audio_ = std::make_unique<AudioSystem>(clock_, *audioBackend_);
+    audio_->setRoot(options_.resourceRoot);
     clock_.setFixedStep(options_.fixedStep);
     setLogFrame(0);
     pictures_.setResourceRoot(options_.resourceRoot);
@@ -37,6 +45,7 @@ void Engine::shutdown() { scenes_->destroyAll(); }
 Engine::~Engine() {
     shutdown();
     scenes_.reset();
+    audio_->stopAll();
     DisplayObject::setRemovalHook(nullptr);
     DisplayObject::setTimeSource(nullptr);
     stage_->removeSelf();
@@ -75,7 +84,7 @@ void Engine::phaseInput() {
     touches_.dispatch(clock_.now());
     keys_.dispatch();
 }
-void Engine::phaseSound() {}
+void Engine::phaseSound() { audio_->advance(clock_.now()); }
 void Engine::phaseTimers() { scheduler_.runTimers(); }
 void Engine::phaseTweens() {
     tweens_.update();

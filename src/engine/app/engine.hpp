@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_backend.hpp"
+#include "engine/audio/channel_mixer.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/scheduler.hpp"
@@ -30,9 +32,13 @@ struct EngineOptions {
     bool fixedStep = false;
 };
 
+class VirtualBackend;
+
 class Engine {
 public:
-    Engine(EngineOptions options, std::unique_ptr<Renderer> renderer);
+    // The audio backend: SDL_mixer in the app, the virtual mixer on the engine clock headless
+    // (null: virtual).
+    Engine(EngineOptions options, std::unique_ptr<Renderer> renderer, std::unique_ptr<AudioBackend> audio = nullptr);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -53,6 +59,8 @@ public:
     TweenManager& tweens() { return tweens_; }
     TouchDispatcher& touches() { return touches_; }
     KeyDispatcher& keys() { return keys_; }
+    AudioSystem& audio() { return *audio_; }
+    AudioBackend& audioBackend() { return *audioBackend_; }
     // [Backend] A key event for the next input phase.
     void queueKey(KeyEvent e) { keys_.queue(std::move(e)); }
     const EngineOptions& options() const { return options_; }
@@ -104,6 +112,8 @@ private:
     Random random_;
     PictureCache pictures_;
     std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<AudioBackend> audioBackend_;
+    std::unique_ptr<AudioSystem> audio_;
     StageRef stage_;
     GroupRef sceneLayer_;
     GroupRef topLevel_;

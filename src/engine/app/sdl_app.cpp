@@ -8,6 +8,8 @@
 #include <ctime>
 
 #include "engine/app/engine.hpp"
+#include "engine/audio/sdl_mixer_backend.hpp"
+#include "engine/audio/virtual_backend.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/sdl_renderer.hpp"
 
@@ -63,8 +65,17 @@ int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boo
     EngineOptions eo;
     eo.resourceRoot = options.resourceRoot;
     eo.documentsDir = options.documentsDir.empty() ? defaultDocuments() : options.documentsDir;
+    // Sound through SDL_mixer; with no audio device the game runs silent on the virtual mixer.
+    std::unique_ptr<AudioBackend> audio;
+    auto mixer = std::make_unique<SdlMixerBackend>();
+    if (mixer->open()) {
+        audio = std::move(mixer);
+    } else {
+        std::fprintf(stderr, "glimmerbay: no audio device (%s); running silent\n", SDL_GetError());
+        audio = std::make_unique<VirtualBackend>();
+    }
     {
-        Engine engine(eo, std::move(renderer));
+        Engine engine(eo, std::move(renderer), std::move(audio));
         // Wall time: the local date-time now, as the epoch of the engine clock.
         const std::time_t t = std::time(nullptr);
         std::tm local{};
