@@ -1,0 +1,501 @@
+#include "engine/render/sdl_renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "engine/core/log.hpp"
+
+namespace eng {
+namespace {
+
+// Below half a step of 8-bit alpha nothing shows; skipping also keeps multiply from brightening
+// where a zero-alpha vertex would still scale the destination.
+constexpr double kInvisibleAlpha = 0.5 / 255.0;
+constexpr int kVariants = 4;
+
+// What a picture's texture slot holds for this renderer: up to one texture per variant.
+struct PictureTextures {
+    std::weak_ptr<int> owner;  // the renderer's life token
+    SDL_Texture* textures[kVariants] = {};
+    bool failed[kVariants] = {};
+};
+
+// Recognised with std::get_deleter, so a slot filled by another renderer is never misread.
+struct PictureTexturesDeleter {
+    void operator()(void* p) const {
+        auto* t = static_cast<PictureTextures*>(p);
+        // Destroying the renderer destroyed its textures already.
+        if (!t->owner.expired())
+            for (SDL_Texture* tex : t->textures)
+                if (tex) SDL_DestroyTexture(tex);
+        delete t;
+    }
+};
+
+std::uint8_t toByte(double v) {
+    if (!(v > 0.0)) return 0;
+    if (v >= 1.0) return 255;
+    return static_cast<std::uint8_t>(std::lround(v * 255.0));
+}
+
+// Pixels per local unit along the more stretched axis of m.
+double pixelScale(const Affine& m) {
+    return std::sqrt(std::max(m.a * m.a + m.b * m.b, m.c * m.c + m.d * m.d));
+}
+
+bool usable(const Picture* p) {
+    return p && p->loaded && p->pixelW > 0 && p->pixelH > 0 &&
+           p->rgba.size() == static_cast<std::size_t>(p->pixelW) * p->pixelH * 4;
+}
+
+// One-time log lines keyed by an object address (bad sheet frames, failed uploads).
+std::unordered_set<const void*>& loggedOnce() {
+    static std::unordered_set<const void*> seen;
+    return seen;
+}
+bool firstTime(const void* key) { return loggedOnce().insert(key).second; }
+
+}  // namespace
+
+// [SECTION] Creation
+
+std::unique_ptr<SdlRenderer> SdlRenderer::create(SDL_Window* window, const SdlRendererOptions& options) {
+    if (!window) {
+        log("render: no window to draw on");
+        return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, options.driver.c_str());
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+    if (options.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
+    if (!r) {
+        log("render: cannot create the ", options.driver, " renderer: ", SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<SdlRenderer> out(new SdlRenderer(window, r));
+    if (out->driverName_ != options.driver)
+        log("render: asked for the ", options.driver, " driver, SDL gave ", out->driverName_);
+    return out;
+}
+
+SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer)
+    : window_(window), renderer_(renderer), life_(std::make_shared<int>(0)) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) driverName_ = info.name;
+    probeBlendModes();
+}
+
+SdlRenderer::~SdlRenderer() {
+    // Textures die with the renderer; pictures that outlive it must not touch them again.
+    life_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+}
+
+void SdlRenderer::probeBlendModes() {
+    premulNormal_ = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                               SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                               SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    premulAdd_ = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+                                            SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+    screen_ = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR, SDL_BLENDFACTOR_ONE,
+                                         SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
+                                         SDL_BLENDOPERATION_ADD);
+    // Erase and mask apply are not used here yet, but they decide whether masks can work at all,
+    // so they are part of the same verdict.
+    const SDL_BlendMode erase = SDL_ComposeCustomBlendMode(
+        SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
+        SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    const SDL_BlendMode maskApply =
+        SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                   SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+
+    customBlend_ = false;
+    SDL_Texture* probe = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1, 1);
+    if (probe) {
+        customBlend_ = true;
+        for (SDL_BlendMode m : {premulNormal_, premulAdd_, screen_, erase, maskApply}) {
+            if (SDL_SetTextureBlendMode(probe, m) != 0 || SDL_SetRenderDrawBlendMode(renderer_, m) != 0) {
+                customBlend_ = false;
+                break;
+            }
+        }
+        SDL_DestroyTexture(probe);
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (!customBlend_) {
+        log("render: the ", driverName_, " driver refuses custom blend modes; masks draw unmasked, ",
+            "erase does nothing, screen becomes add");
+        premulNormal_ = SDL_BLENDMODE_BLEND;
+        premulAdd_ = SDL_BLENDMODE_ADD;
+        screen_ = SDL_BLENDMODE_ADD;
+    }
+}
+
+int SdlRenderer::pixelWidth() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return w;
+}
+
+int SdlRenderer::pixelHeight() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return h;
+}
+
+void SdlRenderer::setKindDrawer(ObjectKind kind, KindDrawer drawer) {
+    if (drawer)
+        kindDrawers_[static_cast<int>(kind)] = std::move(drawer);
+    else
+        kindDrawers_.erase(static_cast<int>(kind));
+}
+
+// [SECTION] Textures
+
+SDL_Texture* SdlRenderer::textureFor(Picture& pic, unsigned variant) {
+    if (!usable(&pic)) return nullptr;
+    variant &= kVariants - 1;
+    // A picture stored premultiplied is its own premultiplied copy.
+    if (pic.premultiplied) variant &= ~static_cast<unsigned>(kTexturePremultiplied);
+
+    auto* slot = pic.texture ? std::get_deleter<PictureTexturesDeleter>(pic.texture) : nullptr;
+    auto* set = slot ? static_cast<PictureTextures*>(pic.texture.get()) : nullptr;
+    if (!set || set->owner.lock() != life_) {
+        auto* fresh = new PictureTextures;
+        fresh->owner = life_;
+        pic.texture = std::shared_ptr<void>(fresh, PictureTexturesDeleter{});
+        set = fresh;
+    }
+    if (set->textures[variant]) return set->textures[variant];
+    if (set->failed[variant]) return nullptr;
+
+    const std::uint8_t* pixels = pic.rgba.data();
+    std::vector<std::uint8_t> copy;
+    if (variant != kTexturePlain) {
+        copy = pic.rgba;
+        for (std::size_t i = 0; i < copy.size(); i += 4) {
+            std::uint8_t* p = &copy[i];
+            if (variant & kTextureGrayscale) {
+                const auto lum = static_cast<std::uint8_t>(std::lround(0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]));
+                p[0] = p[1] = p[2] = lum;
+            }
+            if (variant & kTexturePremultiplied) {
+                for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>((p[c] * p[3] + 127) / 255);
+            }
+        }
+        pixels = copy.data();
+    }
+    SDL_Texture* tex =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pic.pixelW, pic.pixelH);
+    if (tex && SDL_UpdateTexture(tex, nullptr, pixels, pic.pixelW * 4) != 0) {
+        SDL_DestroyTexture(tex);
+        tex = nullptr;
+    }
+    if (!tex) {
+        set->failed[variant] = true;
+        log("render: cannot upload '", pic.path, "' (", pic.pixelW, " x ", pic.pixelH, "): ", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    set->textures[variant] = tex;
+    return tex;
+}
+
+// [SECTION] Meshes and blending
+
+bool SdlRenderer::drawMesh(const Mesh& mesh, const Affine& m, Picture* pic, unsigned variant, const Color& colour,
+                           double alpha, BlendMode mode) {
+    if (mesh.empty()) return true;
+    if (pic && !usable(pic)) return false;
+    bool premulSource = pic && (pic->premultiplied || (variant & kTexturePremultiplied));
+    SDL_BlendMode sdlMode = SDL_BLENDMODE_BLEND;
+    // Premultiplied and screen draws carry the alpha in the colour as well.
+    bool fold = false;
+    switch (mode) {
+        case BlendMode::Normal:
+            sdlMode = premulSource ? premulNormal_ : SDL_BLENDMODE_BLEND;
+            fold = premulSource && customBlend_;
+            break;
+        case BlendMode::Add:
+            sdlMode = premulSource ? premulAdd_ : SDL_BLENDMODE_ADD;
+            fold = premulSource && customBlend_;
+            break;
+        case BlendMode::Multiply:
+            sdlMode = SDL_BLENDMODE_MUL;
+            fold = premulSource;
+            break;
+        case BlendMode::Screen:
+            if (customBlend_) {
+                // Screen needs colour × alpha from the source, so straight pictures use their copy.
+                variant |= kTexturePremultiplied;
+                premulSource = pic != nullptr;
+                sdlMode = screen_;
+                fold = true;
+            } else {
+                sdlMode = SDL_BLENDMODE_ADD;
+            }
+            break;
+    }
+    SDL_Texture* tex = pic ? textureFor(*pic, variant) : nullptr;
+    if (pic && !tex) return false;
+
+    const double a = std::clamp(colour.a * alpha, 0.0, 1.0);
+    const double k = fold ? a : 1.0;
+    const SDL_Color c{toByte(colour.r * k), toByte(colour.g * k), toByte(colour.b * k), toByte(a)};
+    vertices_.resize(mesh.vertices.size());
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+        const MeshVertex& v = mesh.vertices[i];
+        const Point p = m.apply(v.x, v.y);
+        vertices_[i] = {{static_cast<float>(p.x), static_cast<float>(p.y)}, c, {v.u, v.v}};
+    }
+    if (tex)
+        SDL_SetTextureBlendMode(tex, sdlMode);
+    else
+        SDL_SetRenderDrawBlendMode(renderer_, sdlMode);
+    if (SDL_RenderGeometry(renderer_, tex, vertices_.data(), static_cast<int>(vertices_.size()), mesh.indices.data(),
+                           static_cast<int>(mesh.indices.size())) != 0) {
+        static bool logged = false;
+        if (!logged) log("render: geometry refused: ", SDL_GetError());
+        logged = true;
+    }
+    return true;
+}
+
+// [SECTION] The tree
+
+void SdlRenderer::drawFrame(const Group& stage, const Group& topLevel, const Letterbox& box) {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    setClip(std::nullopt);
+    SDL_SetRenderDrawColor(renderer_, toByte(clear_.r), toByte(clear_.g), toByte(clear_.b), 255);
+    SDL_RenderClear(renderer_);
+
+    // Content to drawable pixels; the viewport stays whole so art reaching into the margins shows.
+    const Affine root{box.scale, 0.0, 0.0, box.scale, -box.soX * box.scale, -box.soY * box.scale};
+    drawSubtree(stage, root, 1.0);
+    drawSubtree(topLevel, root, 1.0);
+
+    if (keepFrames_) {
+        const int w = pixelWidth(), h = pixelHeight();
+        lastFrame_.w = w;
+        lastFrame_.h = h;
+        lastFrame_.pixels.resize(static_cast<std::size_t>(w) * h * 4);
+        hasLastFrame_ =
+            SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, lastFrame_.pixels.data(), w * 4) == 0;
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+bool SdlRenderer::readPixels(RgbaImage& out) {
+    if (keepFrames_) {
+        if (!hasLastFrame_) return false;
+        out = lastFrame_;
+        return true;
+    }
+    out.w = pixelWidth();
+    out.h = pixelHeight();
+    out.pixels.resize(static_cast<std::size_t>(out.w) * out.h * 4);
+    return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out.pixels.data(), out.w * 4) == 0;
+}
+
+void SdlRenderer::drawSubtree(const DisplayObject& obj, const Affine& parentMatrix, double parentAlpha) {
+    if (!obj.isVisible() || obj.isRemoved()) return;
+    const double alpha = parentAlpha * obj.drawAlpha();
+    if (!(alpha >= kInvisibleAlpha)) return;
+    const Affine m = parentMatrix * obj.localMatrix();
+    // A zero scale anywhere above collapses the subtree to nothing.
+    if (!(std::abs(m.determinant()) > 1e-12)) return;
+
+    // A masked subtree will go through a pooled target here (draw, apply the mask's coverage,
+    // composite premultiplied). Until masks are drawn, it draws unmasked.
+    if (!kindDrawers_.empty()) {
+        if (auto it = kindDrawers_.find(static_cast<int>(obj.kind())); it != kindDrawers_.end()) {
+            it->second(*this, obj, m, alpha);
+            return;
+        }
+    }
+    switch (obj.kind()) {
+        case ObjectKind::Group:
+        case ObjectKind::Stage: drawChildren(static_cast<const Group&>(obj), m, alpha); break;
+        case ObjectKind::Container: drawContainer(static_cast<const Container&>(obj), m, alpha); break;
+        case ObjectKind::Image: drawImage(static_cast<const Image&>(obj), m, alpha); break;
+        case ObjectKind::Sprite: drawSprite(static_cast<const Sprite&>(obj), m, alpha); break;
+        case ObjectKind::Rect: drawRect(static_cast<const Rect&>(obj), m, alpha); break;
+        case ObjectKind::Circle: drawCircle(static_cast<const Circle&>(obj), m, alpha); break;
+        case ObjectKind::Polyline: drawPolyline(static_cast<const Polyline&>(obj), m, alpha); break;
+        // Text, snapshots, emitters and liquid nodes draw through their modules' kind drawers.
+        default: break;
+    }
+}
+
+void SdlRenderer::drawChildren(const Group& group, const Affine& m, double alpha) {
+    const Affine cm = m * group.childMatrix();
+    for (const ObjectRef& child : group.children()) drawSubtree(*child, cm, alpha);
+}
+
+void SdlRenderer::setClip(const std::optional<SDL_Rect>& clip) {
+    clip_ = clip;
+    SDL_RenderSetClipRect(renderer_, clip_ ? &*clip_ : nullptr);
+}
+
+void SdlRenderer::drawContainer(const Container& box, const Affine& m, double alpha) {
+    const Bounds local = box.clipRect();
+    const Bounds px = local.transformed(m);
+    // A scissor is exact while the container stays axis-aligned on screen (quarter turns and
+    // mirrors included). Turned containers need the rectangle mask; until then their bounding box
+    // clips, which keeps far content out.
+    SDL_Rect r{static_cast<int>(std::lround(px.xMin)), static_cast<int>(std::lround(px.yMin)), 0, 0};
+    r.w = static_cast<int>(std::lround(px.xMax)) - r.x;
+    r.h = static_cast<int>(std::lround(px.yMax)) - r.y;
+    if (clip_) {
+        SDL_Rect both{};
+        if (!SDL_IntersectRect(&*clip_, &r, &both)) return;
+        r = both;
+    }
+    if (r.w <= 0 || r.h <= 0) return;
+    const std::optional<SDL_Rect> saved = clip_;
+    setClip(r);
+    drawChildren(box, m, alpha);
+    setClip(saved);
+}
+
+void SdlRenderer::drawImage(const Image& img, const Affine& m, double alpha) {
+    drawPictureBox(img, img.picture(), img.sheet(), img.sheetFrame(), img.corners().any() ? &img.corners() : nullptr,
+                   img.grayscale(), m, alpha);
+}
+
+void SdlRenderer::drawSprite(const Sprite& spr, const Affine& m, double alpha) {
+    const SheetRef& sheet = spr.currentSheet();
+    const PictureRef pic = sheet ? sheet->picture : nullptr;
+    drawPictureBox(spr, pic, sheet, spr.frame(), nullptr, false, m, alpha);
+}
+
+namespace {
+void appendBox(Mesh& mesh, const Bounds& box, const CornerOffsets* corners, const UvRect& uv) {
+    if (!corners) {
+        appendQuad(mesh, box, uv);
+        return;
+    }
+    const CornerOffsets& c = *corners;
+    appendBilinearGrid(mesh, {box.xMin + c.x1, box.yMin + c.y1}, {box.xMin + c.x2, box.yMax + c.y2},
+                       {box.xMax + c.x3, box.yMax + c.y3}, {box.xMax + c.x4, box.yMin + c.y4}, uv, 8, 8);
+}
+}  // namespace
+
+void SdlRenderer::drawPictureBox(const BoxObject& obj, const PictureRef& pic, const SheetRef& sheet, int frame,
+                                 const CornerOffsets* corners, bool gray, const Affine& m, double alpha) {
+    const Bounds box = obj.box();
+    Picture* p = pic.get();
+    bool ok = usable(p);
+    UvRect uv;
+    if (ok && sheet) {
+        double fx = 0, fy = 0, fw = 0, fh = 0;
+        if (sheet->frameRect(frame, fx, fy, fw, fh)) {
+            uv = {fx / p->pixelW, fy / p->pixelH, (fx + fw) / p->pixelW, (fy + fh) / p->pixelH};
+        } else {
+            if (firstTime(sheet.get()))
+                log("render: frame ", frame, " is outside the sheet of '", p->path, "' (", sheet->frameCount,
+                    " frames)");
+            ok = false;
+        }
+    }
+    mesh_.clear();
+    appendBox(mesh_, box, corners, uv);
+    if (ok && drawMesh(mesh_, m, p, gray ? kTextureGrayscale : kTexturePlain, obj.fillColor(), alpha, obj.blendMode()))
+        return;
+    drawMissingBox(box, corners, m, alpha * obj.fillColor().a, obj.blendMode());
+}
+
+void SdlRenderer::drawMissingBox(const Bounds& box, const CornerOffsets* corners, const Affine& m, double alpha,
+                                 BlendMode mode) {
+    mesh_.clear();
+    appendBox(mesh_, box, corners, {});
+    drawMesh(mesh_, m, nullptr, kTexturePlain, Color{0.5, 0.5, 0.5, 1.0}, alpha, mode);
+}
+
+void SdlRenderer::drawRect(const Rect& rect, const Affine& m, double alpha) {
+    const Bounds box = rect.box();
+    if (const auto& fill = rect.textureFill()) {
+        Picture* p = fill->picture.get();
+        if (usable(p)) {
+            mesh_.clear();
+            // A zero tile size has nothing to show.
+            if (!appendTextureFill(mesh_, box, *fill, DisplayObject::timeNow() / 1000.0)) return;
+            const unsigned variant = fill->effect == FillEffect::Grayscale ? kTextureGrayscale : kTexturePlain;
+            if (drawMesh(mesh_, m, p, variant, Color{}, alpha, rect.blendMode())) return;
+        }
+        drawMissingBox(box, nullptr, m, alpha, rect.blendMode());
+        return;
+    }
+    mesh_.clear();
+    appendQuad(mesh_, box, {});
+    drawMesh(mesh_, m, nullptr, kTexturePlain, rect.fillColor(), alpha, rect.blendMode());
+}
+
+void SdlRenderer::drawCircle(const Circle& circle, const Affine& m, double alpha) {
+    if (!(circle.radius() > 0)) return;
+    mesh_.clear();
+    appendDisc(mesh_, circle.radius(), discSegments(circle.radius() * pixelScale(m)));
+    drawMesh(mesh_, m, nullptr, kTexturePlain, circle.fillColor(), alpha, circle.blendMode());
+}
+
+void SdlRenderer::drawPolyline(const Polyline& line, const Affine& m, double alpha) {
+    mesh_.clear();
+    appendStroke(mesh_, line.points, line.strokeWidth);
+    drawMesh(mesh_, m, nullptr, kTexturePlain, line.strokeColor, alpha, line.blendMode());
+}
+
+// [SECTION] Captures
+
+PictureRef SdlRenderer::capture(const Group& group, double contentScale) {
+    // Same size rule as every renderer, so headless and drawn runs agree on picture sizes.
+    PictureRef pic = Renderer::capture(group, contentScale);
+    const Bounds b = group.contentBounds();
+    if (b.empty || !(b.width() > 0) || !(b.height() > 0)) return pic;
+    const double density = std::clamp(contentScale, 1.0, 2.0);
+    const int w = pic->pixelW, h = pic->pixelH;
+
+    SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!target) {
+        log("render: cannot make a ", w, " x ", h, " capture target: ", SDL_GetError());
+        return pic;
+    }
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    const std::optional<SDL_Rect> savedClip = clip_;
+    SDL_SetRenderTarget(renderer_, target);
+    setClip(std::nullopt);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+
+    const Affine toTarget = Affine::scale(density, density) * Affine::translate(-b.xMin, -b.yMin);
+    const Group* parent = group.parent();
+    const Affine parentMatrix = parent ? parent->contentMatrix() * parent->childMatrix() : Affine::identity();
+    drawSubtree(group, toTarget * parentMatrix, 1.0);
+
+    const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pic->rgba.data(), w * 4) == 0;
+    if (!read) log("render: cannot read the capture back: ", SDL_GetError());
+    SDL_SetRenderTarget(renderer_, previous);
+    setClip(savedClip);
+    SDL_DestroyTexture(target);
+    if (!read) {
+        std::fill(pic->rgba.begin(), pic->rgba.end(), 0);
+        return pic;
+    }
+    // Straight content blended into a clear target comes out premultiplied; the CPU copy is
+    // straight like every loaded picture, so masks, outlines and uploads treat it alike.
+    for (std::size_t i = 0; i < pic->rgba.size(); i += 4) {
+        std::uint8_t* p = &pic->rgba[i];
+        const int a = p[3];
+        if (a == 0) {
+            p[0] = p[1] = p[2] = 0;
+        } else if (a < 255) {
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(std::min(255, (p[c] * 255 + a / 2) / a));
+        }
+    }
+    pic->premultiplied = false;
+    return pic;
+}
+
+}  // namespace eng
