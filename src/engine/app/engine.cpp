@@ -19,6 +19,9 @@ Engine::Engine(EngineOptions options, std::unique_ptr<Renderer> renderer, std::u
     audio_ = std::make_unique<AudioSystem>(clock_, *audioBackend_);
     audio_->setRoot(options_.resourceRoot);
     clock_.setFixedStep(options_.fixedStep);
+    // Listeners of an earlier engine in this process may point at what it owned.
+    errorListeners().clear();
+    errorListeners().setContext("");
     setLogFrame(0);
     pictures_.setResourceRoot(options_.resourceRoot);
     stage_ = make<Stage>();
@@ -46,6 +49,7 @@ Engine::~Engine() {
     shutdown();
     scenes_.reset();
     audio_->stopAll();
+    errorListeners().clear();
     DisplayObject::setRemovalHook(nullptr);
     DisplayObject::setTimeSource(nullptr);
     stage_->removeSelf();

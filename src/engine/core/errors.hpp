@@ -20,6 +20,8 @@ public:
     // Returns a token for removal.
     int add(Listener fn);
     void remove(int token);
+    // Drops every listener (a new engine starts with none).
+    void clear() { listeners_.clear(); }
     // Runs every listener in order; an exception in one is logged and swallowed.
     void report(const ErrorEvent& e);
     std::size_t reported() const { return reported_; }
