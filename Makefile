@@ -28,7 +28,8 @@ bench: build
 asan:
 	@$(MAKE) test PRESET=asan
 
-fuzz: deps
+fuzz:
+	@scripts/install-deps --fuzz
 	@cmake --preset fuzz >/dev/null
 	@cmake --build build/fuzz -j $(JOBS)
 

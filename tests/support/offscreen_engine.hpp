@@ -26,6 +26,7 @@ public:
     bool readPixels(eng::RgbaImage& out) override { return sdl().readPixels(out); }
     eng::PictureRef capture(const eng::Group& g, double s) override { return sdl().capture(g, s); }
     eng::SdlRenderer& sdl() { return off_->renderer(); }
+    eng::SdlRenderer* asSdl() override { return &off_->renderer(); }
 
 private:
     explicit OffscreenEngineRenderer(std::unique_ptr<eng::OffscreenRenderer> off) : off_(std::move(off)) {}

@@ -1,10 +1,14 @@
 #include "engine/app/engine.hpp"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include "engine/audio/virtual_backend.hpp"
 #include "engine/core/errors.hpp"
 #include "engine/core/log.hpp"
+#include "engine/render/sdl_renderer.hpp"
+#include "engine/skeleton/skeleton_data.hpp"
 
 namespace eng {
 
@@ -41,6 +45,7 @@ Engine::Engine(EngineOptions options, std::unique_ptr<Renderer> renderer, std::u
     DisplayObject::setTimeSource([this] { return clock_.now(); });
     DisplayObject::setRemovalHook([this](DisplayObject& o) { onObjectRemoved(o); });
     resize(renderer_->pixelWidth(), renderer_->pixelHeight());
+    if (SdlRenderer* sdl = renderer_->asSdl()) installEmitterDrawer(*sdl);
 }
 
 void Engine::shutdown() { scenes_->destroyAll(); }
@@ -99,6 +104,20 @@ void Engine::phasePhysics() {}
 
 void Engine::phaseAdvance() {
     const double now = clock_.now();
+    std::erase_if(emitters_, [](const std::weak_ptr<EmitterNode>& w) {
+        auto e = w.lock();
+        return !e || e->isRemoved();
+    });
+    const auto emitters = emitters_;
+    for (const auto& w : emitters) {
+        auto e = w.lock();
+        if (!e) continue;
+        // Absolute particles stay in the frame of the scene view holding the emitter (or the stage).
+        const DisplayObject* root = stage_.get();
+        for (const Group* p = e->parent(); p; p = p->parent())
+            if (p->parent() == sceneLayer_.get()) root = p;
+        e->advance(clock_.dt(), root);
+    }
     std::erase_if(sprites_, [](const std::weak_ptr<Sprite>& w) {
         auto s = w.lock();
         return !s || s->isRemoved();
@@ -182,6 +201,65 @@ MaskRef Engine::newMask(const std::string& path) {
     auto m = std::make_shared<Mask>();
     m->picture = pictures_.getExact(path);
     return m;
+}
+
+}  // namespace eng
+
+namespace eng {
+
+std::optional<std::string> Engine::readResourceText(const std::string& path) {
+    std::ifstream in(options_.resourceRoot + "/" + path, std::ios::binary);
+    if (!in) {
+        log("file missing: ", path);
+        return std::nullopt;
+    }
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    return buf.str();
+}
+
+EmitterRef Engine::newEmitter(const GroupRef& parent, const std::string& file) {
+    Emitter emitter;
+    PictureRef texture;
+    if (auto text = readResourceText(file)) {
+        auto result = loadEmitterConfig(*text, file);
+        if (result.ok()) {
+            const std::string tex = result.value->textureFileName;
+            emitter = Emitter(std::move(*result.value), ++emitterSerial_);
+            if (!tex.empty()) texture = pictures_.get(tex);
+        } else {
+            log("emitter ", file, ": ", result.error, "; using an empty emitter");
+        }
+    }
+    if (!texture || !texture->loaded) {
+        // Particles without a picture draw as plain white squares.
+        static const PictureRef white = [] {
+            auto p = std::make_shared<Picture>();
+            p->path = "white";
+            p->loaded = true;
+            p->pixelW = p->pixelH = 1;
+            p->rgba = {255, 255, 255, 255};
+            return p;
+        }();
+        texture = white;
+    }
+    auto node = make<EmitterNode>(std::move(emitter), texture);
+    emitters_.push_back(node);
+    if (parent) parent->insert(node);
+    return node;
+}
+
+SkeletonViewRef Engine::newSkeleton(const GroupRef& parent, const std::string& file, double scale,
+                                    SkeletonView::PictureFactory factory) {
+    std::shared_ptr<const SkeletonData> data;
+    if (auto text = readResourceText(file)) {
+        auto result = loadSkeletonData(*text, scale, file);
+        if (result.ok()) data = result.value;
+        else log("skeleton ", file, ": ", result.error, "; using an empty skeleton");
+    }
+    auto view = std::make_shared<SkeletonView>(std::move(data), std::move(factory));
+    if (parent) parent->insert(view->group());
+    return view;
 }
 
 }  // namespace eng

@@ -17,10 +17,12 @@
 #include "engine/display/display_object.hpp"
 #include "engine/display/letterbox.hpp"
 #include "engine/input/key_dispatcher.hpp"
+#include "engine/particles/emitter_node.hpp"
 #include "engine/input/touch_dispatcher.hpp"
 #include "engine/render/picture_cache.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
+#include "engine/skeleton/skeleton_view.hpp"
 #include "engine/tween/tween_manager.hpp"
 
 namespace eng {
@@ -90,6 +92,15 @@ public:
     SpriteRef newSprite(const GroupRef& parent, const SheetRef& sheet, std::vector<Sequence> sequences, double w = 0,
                         double h = 0);
     MaskRef newMask(const std::string& path);
+    // An emitter from a description file at the resource root; a missing or broken file gives an
+    // empty emitter and one log line. Emits from creation (playing).
+    EmitterRef newEmitter(const GroupRef& parent, const std::string& file);
+    // A skeleton read at a scale, built into a new group inside parent; the factory maps an
+    // attachment name to its picture. A missing or broken file gives an empty skeleton.
+    SkeletonViewRef newSkeleton(const GroupRef& parent, const std::string& file, double scale,
+                                SkeletonView::PictureFactory factory);
+    // A whole text file under the resource root; nullopt (and one log line) when unreadable.
+    std::optional<std::string> readResourceText(const std::string& path);
 
     // Frames run so far.
     std::uint64_t frameCount() const { return clock_.frame(); }
@@ -123,6 +134,8 @@ private:
     KeyDispatcher keys_;
     Letterbox letterbox_;
     std::vector<std::weak_ptr<Sprite>> sprites_;
+    std::vector<std::weak_ptr<EmitterNode>> emitters_;
+    std::uint64_t emitterSerial_ = 0;
 };
 
 }  // namespace eng

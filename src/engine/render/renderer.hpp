@@ -10,6 +10,8 @@
 
 namespace eng {
 
+class SdlRenderer;
+
 struct RgbaImage {
     int w = 0;
     int h = 0;
@@ -34,6 +36,8 @@ public:
     // The null renderer returns a correctly sized, transparent picture.
     virtual PictureRef capture(const Group& group, double contentScale);
     virtual bool isNull() const { return false; }
+    // The SDL renderer doing the drawing, if any (modules register their kind drawers on it).
+    virtual SdlRenderer* asSdl() { return nullptr; }
 
 protected:
     Color clear_{0.0, 0.0, 0.0, 1.0};

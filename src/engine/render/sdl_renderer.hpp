@@ -71,6 +71,7 @@ public:
     bool customBlendModes() const { return customBlend_; }
     const std::string& driverName() const { return driverName_; }
     SDL_Renderer* sdl() const { return renderer_; }
+    SdlRenderer* asSdl() override { return this; }
 
     // Draws obj and its subtree into the current target. parentMatrix maps obj's parent frame to
     // the target's pixels; parentAlpha is the alpha of the ancestors. Invisible subtrees, alpha 0

@@ -1,0 +1,108 @@
+#include "engine/particles/emitter_node.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/log.hpp"
+#include "engine/render/sdl_renderer.hpp"
+
+namespace eng {
+
+EmitterNode::EmitterNode(Emitter emitter, PictureRef texture)
+    : DisplayObject(ObjectKind::Emitter), emitter_(std::move(emitter)), texture_(std::move(texture)) {}
+
+Affine transformToAncestor(const DisplayObject& obj, const DisplayObject* ancestor) {
+    Affine m = obj.localMatrix();
+    const Group* p = obj.parent();
+    for (; p && p != ancestor; p = p->parent()) m = p->localMatrix() * p->childMatrix() * m;
+    // The ancestor's child offset (anchorChildren) still applies to what it holds.
+    if (p) m = p->childMatrix() * m;
+    return m;
+}
+
+void EmitterNode::advance(double dtMs, const DisplayObject* sceneRoot) {
+    if (isRemoved()) return;
+    toScene_ = transformToAncestor(*this, sceneRoot);
+    emitter_.update(dtMs / 1000.0, toScene_);
+}
+
+namespace {
+
+SDL_BlendFactor glFactor(GlBlendFactor f) {
+    switch (f) {
+        case GlBlendFactor::Zero: return SDL_BLENDFACTOR_ZERO;
+        case GlBlendFactor::One: return SDL_BLENDFACTOR_ONE;
+        case GlBlendFactor::SrcColor: return SDL_BLENDFACTOR_SRC_COLOR;
+        case GlBlendFactor::OneMinusSrcColor: return SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR;
+        case GlBlendFactor::SrcAlpha: return SDL_BLENDFACTOR_SRC_ALPHA;
+        case GlBlendFactor::OneMinusSrcAlpha: return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+        case GlBlendFactor::DstAlpha: return SDL_BLENDFACTOR_DST_ALPHA;
+        case GlBlendFactor::OneMinusDstAlpha: return SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA;
+        case GlBlendFactor::DstColor: return SDL_BLENDFACTOR_DST_COLOR;
+        case GlBlendFactor::OneMinusDstColor: return SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR;
+    }
+    return SDL_BLENDFACTOR_ONE;
+}
+
+SDL_BlendMode sdlBlend(const EmitterConfig& c) {
+    switch (c.blend) {
+        case ParticleBlend::Normal: return SDL_BLENDMODE_BLEND;
+        case ParticleBlend::Additive: return SDL_BLENDMODE_ADD;
+        case ParticleBlend::AdditiveOneOne:
+            return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+                                              SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+        case ParticleBlend::Modulate: return SDL_BLENDMODE_MOD;
+        case ParticleBlend::Multiply: return SDL_BLENDMODE_MUL;
+        case ParticleBlend::Custom:
+            return SDL_ComposeCustomBlendMode(glFactor(c.blendSource), glFactor(c.blendDestination),
+                                              SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
+                                              SDL_BLENDOPERATION_ADD);
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+Uint8 to8(double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
+
+void drawEmitter(SdlRenderer& r, const DisplayObject& obj, const Affine& matrix, double alpha) {
+    const auto& node = static_cast<const EmitterNode&>(obj);
+    const auto particles = node.emitter().particles();
+    if (particles.empty() || alpha <= 0.0) return;
+    SDL_Texture* tex = node.texture() ? r.textureFor(*node.texture(), kTexturePlain) : nullptr;
+    // Absolute particles are drawn through the scene root's frame as it stands now.
+    const Affine sceneToPixels = matrix * node.toSceneRoot().inverse();
+    static thread_local std::vector<SDL_Vertex> verts;
+    static thread_local std::vector<int> idx;
+    verts.clear();
+    idx.clear();
+    for (const Particle& p : particles) {
+        if (p.size <= 0.0 || p.a <= 0.0) continue;
+        const Affine m = p.absolute ? sceneToPixels * p.birthToScene : matrix;
+        const double h = p.size / 2.0;
+        const double rad = p.rotation * (M_PI / 180.0);
+        const double cs = std::cos(rad), sn = std::sin(rad);
+        const SDL_Color col{to8(p.r), to8(p.g), to8(p.b), to8(p.a * alpha)};
+        const int base = static_cast<int>(verts.size());
+        const double cx[4] = {-h, h, h, -h}, cy[4] = {-h, -h, h, h};
+        const float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
+        for (int k = 0; k < 4; ++k) {
+            const Point q = m.apply(p.x + cx[k] * cs - cy[k] * sn, p.y + cx[k] * sn + cy[k] * cs);
+            verts.push_back({{static_cast<float>(q.x), static_cast<float>(q.y)}, col, {u[k], v[k]}});
+        }
+        idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    if (idx.empty()) return;
+    const SDL_BlendMode mode = sdlBlend(node.emitter().config());
+    if (tex) SDL_SetTextureBlendMode(tex, mode);
+    else SDL_SetRenderDrawBlendMode(r.sdl(), mode);
+    SDL_RenderGeometry(r.sdl(), tex, verts.data(), static_cast<int>(verts.size()), idx.data(),
+                       static_cast<int>(idx.size()));
+}
+
+}  // namespace
+
+void installEmitterDrawer(SdlRenderer& renderer) { renderer.setKindDrawer(ObjectKind::Emitter, drawEmitter); }
+
+}  // namespace eng

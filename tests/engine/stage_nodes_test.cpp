@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/harness.hpp"
+
+namespace {
+
+// A resource folder of its own, so the files the nodes read are small fixtures.
+struct Resources {
+    std::filesystem::path dir;
+    Resources() {
+        dir = std::filesystem::temp_directory_path() / ("glimmerbay-nodes-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    ~Resources() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    void write(const std::string& name, const std::string& text) const { std::ofstream(dir / name) << text; }
+    support::HarnessOptions options() const {
+        support::HarnessOptions o;
+        o.resourceRoot = dir.string();
+        return o;
+    }
+};
+
+// Particles that do not move by themselves: where they are drawn is only the transform's work.
+const char* kStill = R"({"maxParticles": 600, "particleLifespan": 5, "duration": -1, "speed": 0,
+  "startParticleSize": 4, "finishParticleSize": 4, "startColorAlpha": 1, "finishColorAlpha": 1})";
+
+TEST(EmitterNodes, AbsoluteParticlesStayWhereTheyWereBornWhileTheirGroupMoves) {
+    Resources res;
+    res.write("still.json", kStill);
+    support::Harness h(res.options());
+    auto& e = h.engine();
+    auto view = e.newGroup(e.sceneLayer());
+    auto carrier = e.newGroup(view);
+    auto rel = e.newEmitter(carrier, "still.json");
+    auto abs = e.newEmitter(carrier, "still.json");
+    abs->setAbsolutePosition(true);
+    h.frames(3);
+    ASSERT_GT(abs->emitter().particleCount(), 0u);
+    const eng::Particle first = abs->emitter().particles()[0];
+    const eng::Point bornAt = first.birthToScene.apply(first.x, first.y);
+    carrier->setPosition(200, 100);
+    carrier->setRotation(45);
+    h.frames(2);
+    const eng::Particle& again = abs->emitter().particles()[0];
+    const eng::Point nowAt = again.birthToScene.apply(again.x, again.y);
+    EXPECT_NEAR(nowAt.x, bornAt.x, 1e-9);
+    EXPECT_NEAR(nowAt.y, bornAt.y, 1e-9);
+    // Relative particles ride along: their frame is the emitter's.
+    EXPECT_FALSE(rel->emitter().particles()[0].absolute);
+    EXPECT_EQ(rel->state(), "playing");
+    EXPECT_FALSE(rel->hasHitArea());
+    EXPECT_TRUE(carrier->localBounds().empty);  // emitters have no bounds
+}
+
+TEST(EmitterNodes, BrokenOrMissingFilesGiveEmptyEmittersAndOneLine) {
+    Resources res;
+    res.write("broken.json", "{\"maxParticles\": 10, ");
+    support::Harness h(res.options());
+    auto& e = h.engine();
+    auto broken = e.newEmitter(e.stage(), "broken.json");
+    auto missing = e.newEmitter(e.stage(), "nowhere.json");
+    h.frames(10);
+    EXPECT_EQ(broken->emitter().particleCount(), 0u);
+    EXPECT_EQ(missing->emitter().particleCount(), 0u);
+    EXPECT_TRUE(h.logged("broken.json"));
+    EXPECT_TRUE(h.logged("nowhere.json"));
+    broken->removeSelf();
+    h.frames(1);  // a removed emitter is no longer stepped
+    EXPECT_EQ(h.errorCount(), 0u);
+}
+
+const char* kArm = R"({"skeleton": {"spine": "3.8.99"},
+  "bones": [{"name": "root"}, {"name": "arm", "parent": "root", "x": 10, "rotation": 0}],
+  "slots": [{"name": "hand", "bone": "arm", "attachment": "hand"}],
+  "skins": [{"name": "default", "attachments": {"hand": {"hand": {"x": 5, "width": 20, "height": 10}}}}],
+  "animations": {"wave": {"bones": {"arm": {"translate": [{"time": 0, "x": 0}, {"time": 1, "x": 30}]}}}}})";
+
+TEST(SkeletonViews, AttachmentPicturesFollowTheBonesAndComeFromTheFactoryOnce) {
+    Resources res;
+    res.write("arm.json", kArm);
+    support::Harness h(res.options());
+    auto& e = h.engine();
+    int made = 0;
+    auto view = e.newSkeleton(e.stage(), "arm.json", 2.0, [&](const std::string& name) {
+        ++made;
+        auto img = e.newImageRect(nullptr, "pieces/" + name + ".png", 20, 10);
+        img->name = name;
+        return img;
+    });
+    view->group()->setPosition(100, 100);
+    ASSERT_FALSE(view->isEmpty());
+    EXPECT_EQ(made, 1);
+    auto hand = std::dynamic_pointer_cast<eng::Image>(h.findByName("hand"));
+    ASSERT_TRUE(hand);
+    // Read at scale 2: the bone sits 20 to the right, the attachment 10 further.
+    const eng::Point atSetup = hand->localToContent(0, 0);
+    EXPECT_NEAR(atSetup.x, 130, 1e-6);
+    EXPECT_NEAR(atSetup.y, 100, 1e-6);
+    view->state().setAnimation(0, "wave", false);
+    for (int i = 0; i < 30; ++i) {
+        view->update(1.0 / 60);
+        view->apply();
+        view->updateWorldTransform();
+    }
+    const eng::Point moved = hand->localToContent(0, 0);
+    EXPECT_NEAR(moved.x, 130 + 30, 1.0);  // half way through a 60-unit move at scale 2
+    EXPECT_EQ(made, 1);
+    view->group()->removeSelf();
+    view->update(1);  // ignored once the group is gone
+    view->updateWorldTransform();
+}
+
+TEST(SkeletonViews, MissingFileGivesAnEmptySkeleton) {
+    Resources res;
+    support::Harness h(res.options());
+    auto view = h.engine().newSkeleton(h.engine().stage(), "none.json", 1, nullptr);
+    EXPECT_TRUE(view->isEmpty());
+    view->state().setAnimation(0, "anything", true);
+    view->update(0.1);
+    view->apply();
+    view->updateWorldTransform();
+    EXPECT_TRUE(h.logged("none.json"));
+}
+
+}  // namespace
