@@ -1,0 +1,48 @@
+# The resources tree: every picture, sheet, sound, skeleton, emitter and font the game loads, made
+# from the sources in assets/ by assets/build.py into ${CMAKE_BINARY_DIR}/resources.
+#
+# The driver keeps content hashes per output and remakes only what changed; CMake reruns it only
+# when a file under assets/ changed (or a file was added or removed there).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+set(GLIMMERBAY_ASSETS_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(GLIMMERBAY_RESOURCES_DIR ${CMAKE_BINARY_DIR}/resources)
+set(GLIMMERBAY_RESOURCES_STAMP ${CMAKE_BINARY_DIR}/resources.stamp)
+
+file(GLOB_RECURSE GLIMMERBAY_ASSET_SOURCES CONFIGURE_DEPENDS
+     ${GLIMMERBAY_ASSETS_DIR}/*.svg ${GLIMMERBAY_ASSETS_DIR}/*.json ${GLIMMERBAY_ASSETS_DIR}/*.py)
+list(FILTER GLIMMERBAY_ASSET_SOURCES EXCLUDE REGEX "/__pycache__/")
+
+# Every file the tree ships, from the manifest: listed as byproducts so that a deleted or
+# damaged output (not only a changed source) makes the build run the driver again.
+set(GLIMMERBAY_MANIFEST ${GLIMMERBAY_ASSETS_DIR}/manifest.json)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${GLIMMERBAY_MANIFEST})
+file(READ ${GLIMMERBAY_MANIFEST} _manifest)
+string(JSON _count LENGTH "${_manifest}" outputs)
+math(EXPR _last "${_count} - 1")
+set(GLIMMERBAY_RESOURCE_FILES)
+foreach(_i RANGE ${_last})
+  string(JSON _path GET "${_manifest}" outputs ${_i} path)
+  string(JSON _kind GET "${_manifest}" outputs ${_i} kind)
+  string(JSON _double ERROR_VARIABLE _no_double GET "${_manifest}" outputs ${_i} double)
+  list(APPEND GLIMMERBAY_RESOURCE_FILES ${GLIMMERBAY_RESOURCES_DIR}/${_path})
+  if(_kind MATCHES "^(picture|sheet|composite)$" AND NOT _double STREQUAL "OFF")
+    string(REGEX REPLACE "(\\.[^./]+)$" "@2x\\1" _twin "${_path}")
+    list(APPEND GLIMMERBAY_RESOURCE_FILES ${GLIMMERBAY_RESOURCES_DIR}/${_twin})
+  endif()
+endforeach()
+
+cmake_host_system_information(RESULT GLIMMERBAY_ASSET_JOBS QUERY NUMBER_OF_LOGICAL_CORES)
+
+add_custom_command(
+  OUTPUT ${GLIMMERBAY_RESOURCES_STAMP}
+  BYPRODUCTS ${GLIMMERBAY_RESOURCE_FILES}
+  COMMAND ${CMAKE_COMMAND} -E env PYTHONDONTWRITEBYTECODE=1
+          ${Python3_EXECUTABLE} -B ${GLIMMERBAY_ASSETS_DIR}/build.py
+          --out ${GLIMMERBAY_RESOURCES_DIR} --jobs ${GLIMMERBAY_ASSET_JOBS}
+          --stamp ${GLIMMERBAY_RESOURCES_STAMP}
+  DEPENDS ${GLIMMERBAY_ASSET_SOURCES} ${GLIMMERBAY_MANIFEST}
+  COMMENT "Building resources from assets/"
+  VERBATIM)
+
+add_custom_target(resources ALL DEPENDS ${GLIMMERBAY_RESOURCES_STAMP})
