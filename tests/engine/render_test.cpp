@@ -220,6 +220,7 @@ TEST_F(Render, BlendModesMatchTheTableForStraightAndPremultipliedSources) {
                 // SDL's multiply keeps the destination where the source is transparent; a
                 // premultiplied source brings its alpha in its colour.
                 case BlendMode::Multiply: v = (source == "premultiplied" ? S[k] * A : S[k]) * D + D * (1 - A); break;
+                case BlendMode::Erase: break;  // canvas-only, not in this table
             }
             want[k] = static_cast<int>(std::lround(std::min(1.0, v) * 255));
         }

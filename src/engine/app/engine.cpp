@@ -197,6 +197,23 @@ SpriteRef Engine::newSprite(const GroupRef& parent, const SheetRef& sheet, std::
     return adopt(parent, s);
 }
 
+SnapshotRef Engine::newSnapshot(const GroupRef& parent, double w, double h) {
+    return adopt(parent, make<Snapshot>(w, h));
+}
+
+ImageRef Engine::capture(const GroupRef& group) {
+    GroupRef source = group;
+    if (!source || source->isRemoved()) {
+        log("capture: no group to capture");
+        source = make<Group>();
+    }
+    const Bounds b = source->contentBounds();
+    PictureRef pic = renderer_->capture(*source, letterbox_.scale);
+    auto img = make<Image>(pic, pic->naturalW(), pic->naturalH());
+    img->setPosition((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+    return img;
+}
+
 MaskRef Engine::newMask(const std::string& path) {
     auto m = std::make_shared<Mask>();
     m->picture = pictures_.getExact(path);

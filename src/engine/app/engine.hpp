@@ -16,6 +16,7 @@
 #include "engine/core/scheduler.hpp"
 #include "engine/display/display_object.hpp"
 #include "engine/display/letterbox.hpp"
+#include "engine/display/snapshot.hpp"
 #include "engine/input/key_dispatcher.hpp"
 #include "engine/particles/emitter_node.hpp"
 #include "engine/input/touch_dispatcher.hpp"
@@ -92,6 +93,11 @@ public:
     SpriteRef newSprite(const GroupRef& parent, const SheetRef& sheet, std::vector<Sequence> sequences, double w = 0,
                         double h = 0);
     MaskRef newMask(const std::string& path);
+    // A w × h snapshot with empty group and canvas.
+    SnapshotRef newSnapshot(const GroupRef& parent, double w, double h);
+    // Renders group now (masks, blends, alpha) into a new unparented image of its content
+    // bounds' size, placed at the bounds' centre; 2 px per unit from content scale 1.5.
+    ImageRef capture(const GroupRef& group);
     // An emitter from a description file at the resource root; a missing or broken file gives an
     // empty emitter and one log line. Emits from creation (playing).
     EmitterRef newEmitter(const GroupRef& parent, const std::string& file);

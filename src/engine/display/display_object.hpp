@@ -32,7 +32,8 @@ struct Color {
     friend bool operator==(const Color&, const Color&) = default;
 };
 
-enum class BlendMode { Normal, Add, Multiply, Screen };
+// Erase only acts inside render targets (snapshot canvases): it clears under opaque source pixels.
+enum class BlendMode { Normal, Add, Multiply, Screen, Erase };
 
 enum class ObjectKind { Group, Stage, Image, Rect, Circle, Sprite, Polyline, Text, Container, Snapshot, Emitter, Liquid };
 

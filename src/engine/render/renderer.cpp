@@ -8,7 +8,10 @@ namespace eng {
 PictureRef Renderer::capture(const Group& group, double contentScale) {
     auto pic = std::make_shared<Picture>();
     const Bounds b = group.contentBounds();
-    const double density = std::clamp(contentScale, 1.0, 2.0);
+    // Whole pixels per unit, like the "@2x" rule: a double-density capture measures half its
+    // pixels, so its natural size is the group's size.
+    const double density = contentScale >= 1.5 ? 2.0 : 1.0;
+    pic->isDouble = density == 2.0;
     pic->path = "capture";
     pic->pixelW = std::max(1, static_cast<int>(std::ceil(b.width() * density)));
     pic->pixelH = std::max(1, static_cast<int>(std::ceil(b.height() * density)));

@@ -32,7 +32,8 @@ public:
     virtual int pixelHeight() const = 0;
     // Reads back the last drawn frame; false where the renderer draws nothing.
     virtual bool readPixels(RgbaImage&) { return false; }
-    // Renders a group alone into a new picture of its bounds' size (at most 2 px per unit).
+    // Renders a group alone into a new picture of its content bounds' size: 2 px per unit when
+    // contentScale ≥ 1.5 (then isDouble, so the natural size is the bounds' size), else 1.
     // The null renderer returns a correctly sized, transparent picture.
     virtual PictureRef capture(const Group& group, double contentScale);
     virtual bool isNull() const { return false; }

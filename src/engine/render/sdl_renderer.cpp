@@ -12,11 +12,12 @@ namespace {
 // Below half a step of 8-bit alpha nothing shows; skipping also keeps multiply from brightening
 // where a zero-alpha vertex would still scale the destination.
 constexpr double kInvisibleAlpha = 0.5 / 255.0;
-constexpr int kVariants = 4;
+constexpr int kVariants = 8;
 
 // What a picture's texture slot holds for this renderer: up to one texture per variant.
 struct PictureTextures {
     std::weak_ptr<int> owner;  // the renderer's life token
+    int generation = 0;        // the device generation the textures belong to
     SDL_Texture* textures[kVariants] = {};
     bool failed[kVariants] = {};
 };
@@ -47,6 +48,36 @@ double pixelScale(const Affine& m) {
 bool usable(const Picture* p) {
     return p && p->loaded && p->pixelW > 0 && p->pixelH > 0 &&
            p->rgba.size() == static_cast<std::size_t>(p->pixelW) * p->pixelH * 4;
+}
+
+// A snapshot's target texture, owned by the snapshot's render state.
+struct SnapshotTexture {
+    std::weak_ptr<int> owner;
+    int generation = 0;
+    int epoch = 0;  // the targets epoch its contents belong to
+    SDL_Texture* texture = nullptr;
+};
+
+struct SnapshotTextureDeleter {
+    void operator()(void* p) const {
+        auto* t = static_cast<SnapshotTexture*>(p);
+        if (t->texture && !t->owner.expired()) SDL_DestroyTexture(t->texture);
+        delete t;
+    }
+};
+
+// Kinds drawn without bounds: a masked subtree holding one covers its whole target.
+bool holdsUnbounded(const DisplayObject& obj) {
+    if (obj.kind() == ObjectKind::Emitter || obj.kind() == ObjectKind::Liquid) return true;
+    if (const auto* g = dynamic_cast<const Group*>(&obj))
+        for (const ObjectRef& c : g->children())
+            if (c->isVisible() && holdsUnbounded(*c)) return true;
+    return false;
+}
+
+SDL_Color premulColour(double a) {
+    const std::uint8_t v = toByte(a);
+    return {v, v, v, v};
 }
 
 // One-time log lines keyed by an object address (bad sheet frames, failed uploads).
@@ -84,13 +115,32 @@ SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer)
     : window_(window), renderer_(renderer), life_(std::make_shared<int>(0)) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) driverName_ = info.name;
+    pool_.setRenderer(renderer_);
     probeBlendModes();
+    SDL_AddEventWatch(&SdlRenderer::watchEvents, this);
 }
 
 SdlRenderer::~SdlRenderer() {
+    SDL_DelEventWatch(&SdlRenderer::watchEvents, this);
+    pool_.clear();
     // Textures die with the renderer; pictures that outlive it must not touch them again.
     life_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
+}
+
+int SDLCALL SdlRenderer::watchEvents(void* self, SDL_Event* event) {
+    auto* r = static_cast<SdlRenderer*>(self);
+    if (event->type == SDL_RENDER_TARGETS_RESET) r->pendingReset_.fetch_or(1);
+    if (event->type == SDL_RENDER_DEVICE_RESET) r->pendingReset_.fetch_or(2);
+    return 0;
+}
+
+void SdlRenderer::handleReset(bool deviceLost) {
+    ++targetsEpoch_;
+    if (!deviceLost) return;
+    // Every texture is gone: pictures upload again on their next draw, snapshots are remade.
+    ++generation_;
+    pool_.clear();
 }
 
 void SdlRenderer::probeBlendModes() {
@@ -102,14 +152,16 @@ void SdlRenderer::probeBlendModes() {
     screen_ = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR, SDL_BLENDFACTOR_ONE,
                                          SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
                                          SDL_BLENDOPERATION_ADD);
-    // Erase and mask apply are not used here yet, but they decide whether masks can work at all,
-    // so they are part of the same verdict.
+    // Erase clears under opaque source pixels; mask apply multiplies the target by the source
+    // alpha (the mask's coverage). Erasing only works with equal colour and alpha factors.
     const SDL_BlendMode erase = SDL_ComposeCustomBlendMode(
         SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
         SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
     const SDL_BlendMode maskApply =
         SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
                                    SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    erase_ = erase;
+    maskApply_ = maskApply;
 
     customBlend_ = false;
     SDL_Texture* probe = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1, 1);
@@ -157,14 +209,16 @@ void SdlRenderer::setKindDrawer(ObjectKind kind, KindDrawer drawer) {
 SDL_Texture* SdlRenderer::textureFor(Picture& pic, unsigned variant) {
     if (!usable(&pic)) return nullptr;
     variant &= kVariants - 1;
-    // A picture stored premultiplied is its own premultiplied copy.
+    // Coverage is a copy of its own; a picture stored premultiplied is its own premultiplied copy.
+    if (variant & kTextureCoverage) variant = kTextureCoverage;
     if (pic.premultiplied) variant &= ~static_cast<unsigned>(kTexturePremultiplied);
 
     auto* slot = pic.texture ? std::get_deleter<PictureTexturesDeleter>(pic.texture) : nullptr;
     auto* set = slot ? static_cast<PictureTextures*>(pic.texture.get()) : nullptr;
-    if (!set || set->owner.lock() != life_) {
+    if (!set || set->owner.lock() != life_ || set->generation != generation_) {
         auto* fresh = new PictureTextures;
         fresh->owner = life_;
+        fresh->generation = generation_;
         pic.texture = std::shared_ptr<void>(fresh, PictureTexturesDeleter{});
         set = fresh;
     }
@@ -177,6 +231,15 @@ SDL_Texture* SdlRenderer::textureFor(Picture& pic, unsigned variant) {
         copy = pic.rgba;
         for (std::size_t i = 0; i < copy.size(); i += 4) {
             std::uint8_t* p = &copy[i];
+            if (variant & kTextureCoverage) {
+                // Mask pictures are greyscale: white shows, black hides, alpha scales both.
+                // A premultiplied picture already carries its alpha in the colour.
+                const double lum = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+                const double cover = pic.premultiplied ? lum : lum * p[3] / 255.0;
+                p[0] = p[1] = p[2] = 255;
+                p[3] = static_cast<std::uint8_t>(std::clamp(std::lround(cover), 0L, 255L));
+                continue;
+            }
             if (variant & kTextureGrayscale) {
                 const auto lum = static_cast<std::uint8_t>(std::lround(0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]));
                 p[0] = p[1] = p[2] = lum;
@@ -209,7 +272,18 @@ bool SdlRenderer::drawMesh(const Mesh& mesh, const Affine& m, Picture* pic, unsi
                            double alpha, BlendMode mode) {
     if (mesh.empty()) return true;
     if (pic && !usable(pic)) return false;
-    bool premulSource = pic && (pic->premultiplied || (variant & kTexturePremultiplied));
+    // Screen needs colour × alpha from the source, so straight pictures use their copy.
+    if (mode == BlendMode::Screen && customBlend_) variant |= kTexturePremultiplied;
+    const bool premulSource = pic && (pic->premultiplied || (variant & kTexturePremultiplied));
+    SDL_Texture* tex = pic ? textureFor(*pic, variant) : nullptr;
+    if (pic && !tex) return false;
+    drawTextureMesh(mesh, m, tex, premulSource, colour, alpha, mode);
+    return true;
+}
+
+void SdlRenderer::drawTextureMesh(const Mesh& mesh, const Affine& m, SDL_Texture* tex, bool premulSource,
+                                  const Color& colour, double alpha, BlendMode mode) {
+    if (mesh.empty()) return;
     SDL_BlendMode sdlMode = SDL_BLENDMODE_BLEND;
     // Premultiplied and screen draws carry the alpha in the colour as well.
     bool fold = false;
@@ -228,22 +302,26 @@ bool SdlRenderer::drawMesh(const Mesh& mesh, const Affine& m, Picture* pic, unsi
             break;
         case BlendMode::Screen:
             if (customBlend_) {
-                // Screen needs colour × alpha from the source, so straight pictures use their copy.
-                variant |= kTexturePremultiplied;
-                premulSource = pic != nullptr;
                 sdlMode = screen_;
                 fold = true;
             } else {
                 sdlMode = SDL_BLENDMODE_ADD;
             }
             break;
+        case BlendMode::Erase:
+            // The window may have no alpha to clear, and a driver without custom modes cannot.
+            if (onWindow() || !customBlend_) return;
+            sdlMode = erase_;
+            break;
     }
-    SDL_Texture* tex = pic ? textureFor(*pic, variant) : nullptr;
-    if (pic && !tex) return false;
-
     const double a = std::clamp(colour.a * alpha, 0.0, 1.0);
     const double k = fold ? a : 1.0;
-    const SDL_Color c{toByte(colour.r * k), toByte(colour.g * k), toByte(colour.b * k), toByte(a)};
+    submit(mesh, m, tex, SDL_Color{toByte(colour.r * k), toByte(colour.g * k), toByte(colour.b * k), toByte(a)},
+           sdlMode);
+}
+
+void SdlRenderer::submit(const Mesh& mesh, const Affine& m, SDL_Texture* tex, SDL_Color c, SDL_BlendMode mode) {
+    if (mesh.empty()) return;
     vertices_.resize(mesh.vertices.size());
     for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
         const MeshVertex& v = mesh.vertices[i];
@@ -251,23 +329,49 @@ bool SdlRenderer::drawMesh(const Mesh& mesh, const Affine& m, Picture* pic, unsi
         vertices_[i] = {{static_cast<float>(p.x), static_cast<float>(p.y)}, c, {v.u, v.v}};
     }
     if (tex)
-        SDL_SetTextureBlendMode(tex, sdlMode);
+        SDL_SetTextureBlendMode(tex, mode);
     else
-        SDL_SetRenderDrawBlendMode(renderer_, sdlMode);
+        SDL_SetRenderDrawBlendMode(renderer_, mode);
     if (SDL_RenderGeometry(renderer_, tex, vertices_.data(), static_cast<int>(vertices_.size()), mesh.indices.data(),
                            static_cast<int>(mesh.indices.size())) != 0) {
         static bool logged = false;
         if (!logged) log("render: geometry refused: ", SDL_GetError());
         logged = true;
     }
-    return true;
+}
+
+// [SECTION] Targets
+
+SdlRenderer::TargetState SdlRenderer::enterTarget(SDL_Texture* texture, int w, int h) {
+    TargetState saved = target_;
+    saved.clip = clip_;
+    SDL_SetRenderTarget(renderer_, texture);
+    target_ = {texture, w, h, std::nullopt};
+    setClip(std::nullopt);
+    return saved;
+}
+
+void SdlRenderer::leaveTarget(const TargetState& saved) {
+    SDL_SetRenderTarget(renderer_, saved.texture);
+    target_ = {saved.texture, saved.w, saved.h, std::nullopt};
+    // SDL forgets a texture target's clip when switching away, so set it again.
+    setClip(saved.clip);
+}
+
+PixelRect SdlRenderer::drawLimit() const {
+    PixelRect r{0, 0, target_.w, target_.h};
+    if (clip_) r = intersect(r, {clip_->x, clip_->y, clip_->w, clip_->h});
+    return r;
 }
 
 // [SECTION] The tree
 
 void SdlRenderer::drawFrame(const Group& stage, const Group& topLevel, const Letterbox& box) {
+    if (const int reset = pendingReset_.exchange(0)) handleReset((reset & 2) != 0);
+    contentScale_ = box.scale;
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetViewport(renderer_, nullptr);
+    target_ = {nullptr, pixelWidth(), pixelHeight(), std::nullopt};
     setClip(std::nullopt);
     SDL_SetRenderDrawColor(renderer_, toByte(clear_.r), toByte(clear_.g), toByte(clear_.b), 255);
     SDL_RenderClear(renderer_);
@@ -286,6 +390,7 @@ void SdlRenderer::drawFrame(const Group& stage, const Group& topLevel, const Let
             SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, lastFrame_.pixels.data(), w * 4) == 0;
     }
     SDL_RenderPresent(renderer_);
+    pool_.endFrame();
 }
 
 bool SdlRenderer::readPixels(RgbaImage& out) {
@@ -308,8 +413,15 @@ void SdlRenderer::drawSubtree(const DisplayObject& obj, const Affine& parentMatr
     // A zero scale anywhere above collapses the subtree to nothing.
     if (!(std::abs(m.determinant()) > 1e-12)) return;
 
-    // A masked subtree will go through a pooled target here (draw, apply the mask's coverage,
-    // composite premultiplied). Until masks are drawn, it draws unmasked.
+    // A mask that failed to load covers everything, as it does for hits.
+    if (customBlend_ && obj.mask() && usable(obj.mask()->picture.get())) {
+        drawMasked(obj, m, alpha);
+        return;
+    }
+    drawBody(obj, m, alpha);
+}
+
+void SdlRenderer::drawBody(const DisplayObject& obj, const Affine& m, double alpha) {
     if (!kindDrawers_.empty()) {
         if (auto it = kindDrawers_.find(static_cast<int>(obj.kind())); it != kindDrawers_.end()) {
             it->second(*this, obj, m, alpha);
@@ -325,9 +437,57 @@ void SdlRenderer::drawSubtree(const DisplayObject& obj, const Affine& parentMatr
         case ObjectKind::Rect: drawRect(static_cast<const Rect&>(obj), m, alpha); break;
         case ObjectKind::Circle: drawCircle(static_cast<const Circle&>(obj), m, alpha); break;
         case ObjectKind::Polyline: drawPolyline(static_cast<const Polyline&>(obj), m, alpha); break;
-        // Text, snapshots, emitters and liquid nodes draw through their modules' kind drawers.
+        case ObjectKind::Snapshot:
+            if (const auto* snap = dynamic_cast<const Snapshot*>(&obj)) drawSnapshot(*snap, m, alpha);
+            break;
+        // Text, emitters and liquid nodes draw through their modules' kind drawers.
         default: break;
     }
+}
+
+void SdlRenderer::drawMasked(const DisplayObject& obj, const Affine& m, double alpha) {
+    Picture& pic = *obj.mask()->picture;
+    // The pixels the subtree can touch in the current target; a little margin for filtering.
+    const PixelRect limit = drawLimit();
+    const bool unbounded = holdsUnbounded(obj);
+    const Bounds local = unbounded ? Bounds{} : obj.localBounds();
+    if (!unbounded && local.empty) return;
+    const PixelRect region = unbounded ? limit : coverPixels(local.transformed(m), 2, limit);
+    if (region.empty()) return;
+    SDL_Texture* coverage = textureFor(pic, kTextureCoverage);
+    TargetPool::Target* t = coverage ? pool_.acquire(region.w, region.h) : nullptr;
+    if (!t) {
+        drawBody(obj, m, alpha);
+        return;
+    }
+    const Affine shift = Affine::translate(-region.x, -region.y) * m;
+    const TargetState saved = enterTarget(t->texture, t->w, t->h);
+    // Only the region's corner of the pooled texture is used; clear it and keep drawing inside.
+    setClip(SDL_Rect{0, 0, region.w, region.h});
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    const SDL_Rect whole{0, 0, region.w, region.h};
+    SDL_RenderFillRect(renderer_, &whole);
+
+    // 1. The subtree at full alpha; its alpha applies when compositing.
+    drawBody(obj, shift, 1.0);
+
+    // 2. Multiply by the coverage: the mask picture where it lies, its edge texels beyond.
+    Bounds reach;
+    const Affine back = shift.inverse();
+    for (const Point corner : {Point{0, 0}, Point{double(region.w), 0}, Point{0, double(region.h)},
+                               Point{double(region.w), double(region.h)}})
+        reach.add(back.apply(corner));
+    mesh_.clear();
+    appendClampedMask(mesh_, maskRectLocal(obj, pic.pixelW, pic.pixelH), reach, pic.pixelW, pic.pixelH);
+    submit(mesh_, shift, coverage, SDL_Color{255, 255, 255, 255}, maskApply_);
+    leaveTarget(saved);
+
+    // 3. Composite the premultiplied result.
+    mesh_.clear();
+    appendQuad(mesh_, region.bounds(), {0.0, 0.0, double(region.w) / t->w, double(region.h) / t->h});
+    submit(mesh_, Affine::identity(), t->texture, premulColour(alpha), premulNormal_);
+    pool_.release(t);
 }
 
 void SdlRenderer::drawChildren(const Group& group, const Affine& m, double alpha) {
@@ -341,11 +501,13 @@ void SdlRenderer::setClip(const std::optional<SDL_Rect>& clip) {
 }
 
 void SdlRenderer::drawContainer(const Container& box, const Affine& m, double alpha) {
-    const Bounds local = box.clipRect();
-    const Bounds px = local.transformed(m);
     // A scissor is exact while the container stays axis-aligned on screen (quarter turns and
-    // mirrors included). Turned containers need the rectangle mask; until then their bounding box
-    // clips, which keeps far content out.
+    // mirrors included); a turned one goes through a target cut to its rectangle.
+    if (!isAxisAligned(m) && customBlend_) {
+        drawTurnedContainer(box, m, alpha);
+        return;
+    }
+    const Bounds px = box.clipRect().transformed(m);
     SDL_Rect r{static_cast<int>(std::lround(px.xMin)), static_cast<int>(std::lround(px.yMin)), 0, 0};
     r.w = static_cast<int>(std::lround(px.xMax)) - r.x;
     r.h = static_cast<int>(std::lround(px.yMax)) - r.y;
@@ -359,6 +521,50 @@ void SdlRenderer::drawContainer(const Container& box, const Affine& m, double al
     setClip(r);
     drawChildren(box, m, alpha);
     setClip(saved);
+}
+
+void SdlRenderer::drawTurnedContainer(const Container& box, const Affine& m, double alpha) {
+    const Bounds local = box.clipRect();
+    std::vector<Point> outline = {m.apply(local.xMin, local.yMin), m.apply(local.xMax, local.yMin),
+                                  m.apply(local.xMax, local.yMax), m.apply(local.xMin, local.yMax)};
+    Bounds px;
+    for (const Point& p : outline) px.add(p);
+    const PixelRect region = coverPixels(px, 1, drawLimit());
+    if (region.empty()) return;
+    TargetPool::Target* t = pool_.acquire(region.w, region.h);
+    if (!t) {
+        drawChildren(box, m, alpha);
+        return;
+    }
+    const TargetState saved = enterTarget(t->texture, t->w, t->h);
+    setClip(SDL_Rect{0, 0, region.w, region.h});
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    const SDL_Rect whole{0, 0, region.w, region.h};
+    SDL_RenderFillRect(renderer_, &whole);
+    // Children carry their alpha as they would on the window, so the result is the same as a
+    // scissored draw, only cut along the turned edges.
+    drawChildren(box, Affine::translate(-region.x, -region.y) * m, alpha);
+    leaveTarget(saved);
+
+    // The turned rectangle, cut to the region, textured with what lies under it in the target.
+    clipConvexToBox(outline, region.bounds());
+    if (outline.size() < 3) {
+        pool_.release(t);
+        return;
+    }
+    mesh_.clear();
+    for (const Point& p : outline)
+        mesh_.vertices.push_back({static_cast<float>(p.x), static_cast<float>(p.y),
+                                  static_cast<float>(std::clamp((p.x - region.x) / t->w, 0.0, 1.0)),
+                                  static_cast<float>(std::clamp((p.y - region.y) / t->h, 0.0, 1.0))});
+    for (int i = 1; i + 1 < static_cast<int>(outline.size()); ++i) {
+        mesh_.indices.push_back(0);
+        mesh_.indices.push_back(i);
+        mesh_.indices.push_back(i + 1);
+    }
+    submit(mesh_, Affine::identity(), t->texture, premulColour(1.0), premulNormal_);
+    pool_.release(t);
 }
 
 void SdlRenderer::drawImage(const Image& img, const Affine& m, double alpha) {
@@ -447,6 +653,65 @@ void SdlRenderer::drawPolyline(const Polyline& line, const Affine& m, double alp
     drawMesh(mesh_, m, nullptr, kTexturePlain, line.strokeColor, alpha, line.blendMode());
 }
 
+// [SECTION] Snapshots
+
+SDL_Texture* SdlRenderer::updateSnapshot(const Snapshot& snap) {
+    Snapshot::RenderState& rs = snap.renderState();
+    const double density = targetDensity(contentScale_);
+    const int pw = Snapshot::pixelsFor(snap.width(), density), ph = Snapshot::pixelsFor(snap.height(), density);
+    auto* slot = rs.texture ? static_cast<SnapshotTexture*>(
+                                  std::get_deleter<SnapshotTextureDeleter>(rs.texture) ? rs.texture.get() : nullptr)
+                            : nullptr;
+    if (!slot || slot->owner.lock() != life_ || slot->generation != generation_ || rs.pixelW != pw ||
+        rs.pixelH != ph || rs.density != density) {
+        rs.texture.reset();
+        SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pw, ph);
+        if (!tex) {
+            if (firstTime(&snap)) log("render: cannot make a ", pw, " x ", ph, " snapshot texture: ", SDL_GetError());
+            return nullptr;
+        }
+        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+        slot = new SnapshotTexture{life_, generation_, targetsEpoch_, tex};
+        rs.texture = std::shared_ptr<void>(slot, SnapshotTextureDeleter{});
+        rs.pixelW = pw;
+        rs.pixelH = ph;
+        rs.density = density;
+        rs.repaint = true;
+    }
+    if (slot->epoch != targetsEpoch_) {
+        slot->epoch = targetsEpoch_;
+        rs.repaint = true;
+    }
+    if (!snap.workPending()) return slot->texture;
+
+    const TargetState saved = enterTarget(slot->texture, pw, ph);
+    // The group's and canvas's origin is the snapshot's centre.
+    const Affine toTexture = Affine::scale(density, density) * Affine::translate(snap.width() / 2, snap.height() / 2);
+    if (rs.repaint) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+        drawSubtree(*snap.group(), toTexture, 1.0);
+        rs.drawnBatches = 0;
+        rs.repaint = false;
+    }
+    const auto& history = snap.history();
+    for (std::size_t i = rs.drawnBatches; i < history.size(); ++i) drawSubtree(*history[i], toTexture, 1.0);
+    rs.drawnBatches = history.size();
+    leaveTarget(saved);
+    return slot->texture;
+}
+
+void SdlRenderer::drawSnapshot(const Snapshot& snap, const Affine& m, double alpha) {
+    SDL_Texture* tex = updateSnapshot(snap);
+    if (!tex) return;
+    const Snapshot::RenderState& rs = snap.renderState();
+    mesh_.clear();
+    appendQuad(mesh_, snap.box(),
+               {0.0, 0.0, std::min(1.0, snap.width() * rs.density / rs.pixelW),
+                std::min(1.0, snap.height() * rs.density / rs.pixelH)});
+    drawTextureMesh(mesh_, m, tex, true, snap.fillColor(), alpha, snap.blendMode());
+}
+
 // [SECTION] Captures
 
 PictureRef SdlRenderer::capture(const Group& group, double contentScale) {
@@ -454,7 +719,7 @@ PictureRef SdlRenderer::capture(const Group& group, double contentScale) {
     PictureRef pic = Renderer::capture(group, contentScale);
     const Bounds b = group.contentBounds();
     if (b.empty || !(b.width() > 0) || !(b.height() > 0)) return pic;
-    const double density = std::clamp(contentScale, 1.0, 2.0);
+    const double density = targetDensity(contentScale);
     const int w = pic->pixelW, h = pic->pixelH;
 
     SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
@@ -462,10 +727,7 @@ PictureRef SdlRenderer::capture(const Group& group, double contentScale) {
         log("render: cannot make a ", w, " x ", h, " capture target: ", SDL_GetError());
         return pic;
     }
-    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-    const std::optional<SDL_Rect> savedClip = clip_;
-    SDL_SetRenderTarget(renderer_, target);
-    setClip(std::nullopt);
+    const TargetState saved = enterTarget(target, w, h);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
     SDL_RenderClear(renderer_);
 
@@ -476,8 +738,7 @@ PictureRef SdlRenderer::capture(const Group& group, double contentScale) {
 
     const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pic->rgba.data(), w * 4) == 0;
     if (!read) log("render: cannot read the capture back: ", SDL_GetError());
-    SDL_SetRenderTarget(renderer_, previous);
-    setClip(savedClip);
+    leaveTarget(saved);
     SDL_DestroyTexture(target);
     if (!read) {
         std::fill(pic->rgba.begin(), pic->rgba.end(), 0);
