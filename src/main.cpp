@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/app/sdl_app.hpp"
+#include "engine/platform/device.hpp"
 #include "game/boot.hpp"
 
 namespace {
@@ -54,5 +55,11 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    return eng::runSdlApp(options, [&](eng::Engine& engine) { game::boot(engine); });
+    return eng::runSdlApp(options, [&](eng::Engine& engine) {
+        eng::DeviceInfo device;
+        device.language = options.language.empty() ? eng::detectLanguage() : eng::normaliseLanguage(options.language);
+        device.interfaceLanguage = device.language;
+        device.model = options.model;
+        game::boot(engine, device);
+    });
 }

@@ -129,3 +129,66 @@ TEST(SkeletonViews, MissingFileGivesAnEmptySkeleton) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BodyBindings, ObjectsFollowTheirBodiesAndBodiesFollowWrites) {
+    support::Harness h;
+    auto& e = h.engine();
+    e.physics().setGravity(0, 6);
+    auto group = e.newGroup(e.stage());
+    group->setPosition(1000, 1000);  // ancestors never enter the world
+    auto floor = e.newRect(group, 240, 300, 400, 20);
+    eng::BodyDef floorDef;
+    floorDef.type = eng::BodyType::Static;
+    floorDef.shapes = {eng::ShapeDef::rect(400, 20)};
+    e.addBody(floor, floorDef);
+    auto box = e.newRect(group, 240, 100, 20, 20);
+    box->setAnchor(0, 0);  // the shape still sits over the drawn rectangle
+    eng::BodyDef boxDef;
+    boxDef.shapes = {eng::ShapeDef::rect(20, 20)};
+    const eng::BodyHandle body = e.addBody(box, boxDef);
+    ASSERT_TRUE(e.physics().isAlive(body));
+    h.advance(4000);
+    // Resting on the floor's top (290): the box's top-left anchor is 20 above it.
+    EXPECT_NEAR(box->y(), 270, 1.0);
+    EXPECT_NEAR(box->x(), 240, 0.5);
+
+    // A write moves the body at once; a tween moves it too.
+    box->setPosition(100, 50);
+    EXPECT_NEAR(e.physics().bodyPose(body).x, 100, 1e-4);  // Box2D keeps floats
+    e.tweens().to(box, {{eng::Prop::X, 300}}, {.timeMs = 100});
+    h.frames(3);
+    EXPECT_GT(e.physics().bodyPose(body).x, 100);
+
+    box->removeSelf();
+    EXPECT_FALSE(e.physics().isAlive(body));
+    h.frames(2);
+    EXPECT_EQ(h.errorCount(), 0u);
+}
+
+TEST(LiquidNodes, PouredParticlesLiveInTheParentFrameAndDieWithTheNode) {
+    support::Harness h;
+    auto& e = h.engine();
+    auto view = e.newGroup(e.stage());
+    eng::LiquidDef def;
+    def.radius = 3;
+    def.drawnRadius = 4;
+    auto liquid = e.newLiquid(view, def);
+    ASSERT_NE(liquid->system(), nullptr);
+    eng::LiquidGroupDef pour;
+    pour.x = 240;
+    pour.y = 100;
+    pour.radius = 12;
+    pour.r = 1;
+    pour.a = 1;
+    EXPECT_EQ(liquid->system()->createGroup(pour), 21u);
+    h.frames(2);
+    const eng::LiquidHandle handle = liquid->handle();
+    view->removeSelf();
+    EXPECT_FALSE(e.physics().isAlive(handle));
+    EXPECT_EQ(liquid->system(), nullptr);
+    h.frames(2);
+}
+
+}  // namespace

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <random>
 
+#include "engine/audio/virtual_backend.hpp"
 #include "engine/core/errors.hpp"
 #include "engine/core/log.hpp"
+#include "game/shell/startup.hpp"
 
 namespace support {
 namespace {
@@ -36,10 +38,21 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)), documen
     engine_->random().seedInt(options_.seed);
     errorsAtStart_ = eng::errorListeners().reported();
     engine_->keys().setSystemBackHook([this] { ++systemBacks_; });
+    text_ = std::make_unique<eng::TextService>(eng::FontConfig::defaults(options_.resourceRoot));
+    text_->setScaleSource([this] { return engine_->letterbox().scale; });
+    eng::PlatformOptions po;
+    po.headless = true;
+    po.language = options_.language;
+    po.interfaceLanguage = options_.interfaceLanguage;
+    po.model = options_.model;
+    po.documentsDir = documents_.string();
+    platform_ = std::make_unique<eng::Platform>(*engine_, *text_, po);
 }
 
 Harness::~Harness() {
     engine_->shutdown();
+    platform_.reset();
+    text_.reset();
     engine_.reset();
     eng::setLogSink(nullptr);
     std::error_code ec;
@@ -113,6 +126,26 @@ eng::ObjectRef Harness::findById(std::uint32_t id) const {
 bool Harness::logged(const std::string& needle) const {
     for (const auto& l : log_)
         if (l.find(needle) != std::string::npos) return true;
+    return false;
+}
+
+game::Game& Harness::bootGame() {
+    game_ = game::startgame(*engine_, platform_->device());
+    return *game_;
+}
+
+game::Game& Harness::game() { return *game_; }
+
+eng::VirtualBackend& Harness::mixer() { return dynamic_cast<eng::VirtualBackend&>(engine_->audioBackend()); }
+
+std::vector<const eng::PlayRecord*> Harness::playsOn(int channel) { return mixer().playsOn(channel); }
+
+bool Harness::advanceUntil(const std::function<bool()>& pred, double maxMs) {
+    const double end = now() + maxMs;
+    while (now() < end) {
+        engine_->step(eng::kFrameMs);
+        if (pred()) return true;
+    }
     return false;
 }
 

@@ -4,17 +4,30 @@
 // that the test can read.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/app/engine.hpp"
+#include "engine/platform/platform.hpp"
+#include "engine/render/text_renderer.hpp"
+
+namespace eng {
+class VirtualBackend;
+struct PlayRecord;
+}  // namespace eng
+namespace game {
+class Game;
+}  // namespace game
 
 namespace support {
 
 struct HarnessOptions {
     eng::LocalDate date{2026, 6, 15, 10, 0, 0};
     std::string language = "en";
+    // Empty: the same as language.
+    std::string interfaceLanguage;
     std::string model = "desktop";
     std::string resourceRoot = GLIMMERBAY_RESOURCE_DIR;
     std::uint64_t seed = eng::Random::kDefaultSeed;
@@ -61,6 +74,38 @@ public:
     // How often an unhandled "back" release went to the system.
     std::size_t systemBacks() const { return systemBacks_; }
 
+    // The real game: its start-up on this engine, with the options' language and model
+    // identifier, exactly as the app starts it. The game lives until the harness ends, after the
+    // engine's shutdown. A test may register its own scenes under the game's names afterwards.
+    game::Game& bootGame();
+    // The booted game (bootGame first).
+    game::Game& game();
+    // The virtual mixer's records of every play and stop.
+    eng::VirtualBackend& mixer();
+    // The plays that ran on one channel, in start order.
+    std::vector<const eng::PlayRecord*> playsOn(int channel);
+    // Steps frames until pred holds (checked after each frame) or maxMs passed; whether it held.
+    bool advanceUntil(const std::function<bool()>& pred, double maxMs);
+
+    // Platform services as the game sees them headless: recorded links, scripted alerts.
+    eng::Platform& platform() { return *platform_; }
+    eng::TextService& text() { return *text_; }
+    // Links opened so far, with their times.
+    const std::vector<eng::RecordingLinkOpener::Opened>& linksOpened() {
+        return platform().recordedLinks()->opened();
+    }
+    // Every alert shown so far (answered or still open), in order.
+    const std::vector<eng::AlertRecord>& alertsShown() { return platform().alerts().history(); }
+    // The next alert without a script is answered with button (1..3) delayMs after it opens.
+    void answerAlert(int button, double delayMs = 0.0) {
+        platform().scriptedAlerts()->script(button, delayMs);
+    }
+    // The next alert without a script is dismissed (answer 0) delayMs after it opens.
+    void dismissAlert(double delayMs = 0.0) { platform().scriptedAlerts()->script(0, delayMs); }
+    void setLanguage(const std::string& code) { platform().setLanguage(code); }
+    void setInterfaceLanguage(const std::string& code) { platform().setInterfaceLanguage(code); }
+    void setModel(const std::string& model) { platform().setModel(model); }
+
     const std::vector<std::string>& logLines() const { return log_; }
     bool logged(const std::string& needle) const;
     std::size_t errorCount() const;
@@ -69,6 +114,9 @@ private:
     HarnessOptions options_;
     std::filesystem::path documents_;
     std::unique_ptr<eng::Engine> engine_;
+    std::unique_ptr<eng::TextService> text_;
+    std::unique_ptr<eng::Platform> platform_;
+    std::unique_ptr<game::Game> game_;
     std::vector<std::string> log_;
     std::size_t errorsAtStart_ = 0;
     std::size_t systemBacks_ = 0;

@@ -22,6 +22,7 @@ Engine::Engine(EngineOptions options, std::unique_ptr<Renderer> renderer, std::u
     if (!audioBackend_) audioBackend_ = std::make_unique<VirtualBackend>();
     audio_ = std::make_unique<AudioSystem>(clock_, *audioBackend_);
     audio_->setRoot(options_.resourceRoot);
+    physics_ = std::make_unique<PhysicsWorld>();
     clock_.setFixedStep(options_.fixedStep);
     // Listeners of an earlier engine in this process may point at what it owned.
     errorListeners().clear();
@@ -45,7 +46,10 @@ Engine::Engine(EngineOptions options, std::unique_ptr<Renderer> renderer, std::u
     DisplayObject::setTimeSource([this] { return clock_.now(); });
     DisplayObject::setRemovalHook([this](DisplayObject& o) { onObjectRemoved(o); });
     resize(renderer_->pixelWidth(), renderer_->pixelHeight());
-    if (SdlRenderer* sdl = renderer_->asSdl()) installEmitterDrawer(*sdl);
+    if (SdlRenderer* sdl = renderer_->asSdl()) {
+        installEmitterDrawer(*sdl);
+        installLiquidDrawer(*sdl);
+    }
 }
 
 void Engine::shutdown() { scenes_->destroyAll(); }
@@ -55,6 +59,8 @@ Engine::~Engine() {
     scenes_.reset();
     audio_->stopAll();
     errorListeners().clear();
+    // Objects that outlive the engine must not reach into the world.
+    physicsLife_.close();
     DisplayObject::setRemovalHook(nullptr);
     DisplayObject::setTimeSource(nullptr);
     stage_->removeSelf();
@@ -100,7 +106,7 @@ void Engine::phaseTweens() {
     scenes_->update();
 }
 void Engine::phaseFrameListeners() { scheduler_.runFrameListeners(); }
-void Engine::phasePhysics() {}
+void Engine::phasePhysics() { physics_->step(); }
 
 void Engine::phaseAdvance() {
     const double now = clock_.now();
@@ -262,6 +268,14 @@ EmitterRef Engine::newEmitter(const GroupRef& parent, const std::string& file) {
     }
     auto node = make<EmitterNode>(std::move(emitter), texture);
     emitters_.push_back(node);
+    if (parent) parent->insert(node);
+    return node;
+}
+
+LiquidRef Engine::newLiquid(const GroupRef& parent, const LiquidDef& def) {
+    const LiquidHandle h = physics_->addLiquidSystem(def);
+    PictureRef tex = def.texture.empty() ? nullptr : pictures_.get(def.texture);
+    auto node = make<LiquidNode>(*physics_, physicsLife_.token(), h, tex);
     if (parent) parent->insert(node);
     return node;
 }

@@ -19,6 +19,9 @@
 #include "engine/display/snapshot.hpp"
 #include "engine/input/key_dispatcher.hpp"
 #include "engine/particles/emitter_node.hpp"
+#include "engine/physics/body_binding.hpp"
+#include "engine/physics/liquid_node.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/input/touch_dispatcher.hpp"
 #include "engine/render/picture_cache.hpp"
 #include "engine/render/renderer.hpp"
@@ -63,6 +66,12 @@ public:
     TouchDispatcher& touches() { return touches_; }
     KeyDispatcher& keys() { return keys_; }
     AudioSystem& audio() { return *audio_; }
+    // The one physics world of the run: 60 units per metre, y down, stepped once a frame.
+    PhysicsWorld& physics() { return *physics_; }
+    // A body on obj in the world (see body_binding.hpp); removing obj removes it.
+    BodyHandle addBody(const ObjectRef& obj, BodyDef def) { return eng::addBody(*physics_, physicsLife_.token(), obj, std::move(def)); }
+    // A liquid system whose node sits in parent; its particles live in parent's frame.
+    LiquidRef newLiquid(const GroupRef& parent, const LiquidDef& def);
     AudioBackend& audioBackend() { return *audioBackend_; }
     // [Backend] A key event for the next input phase.
     void queueKey(KeyEvent e) { keys_.queue(std::move(e)); }
@@ -131,6 +140,8 @@ private:
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<AudioBackend> audioBackend_;
     std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    Scope physicsLife_;
     StageRef stage_;
     GroupRef sceneLayer_;
     GroupRef topLevel_;

@@ -52,7 +52,7 @@ std::vector<std::string> SceneManager::loadedScenes() const {
     return out;
 }
 
-void SceneManager::goTo(const std::string& name, MoveOptions options) {
+void SceneManager::goTo(std::string name, MoveOptions options) {
     if (!factories_.count(name)) {
         log("scene: goTo unknown scene '", name, "' ignored");
         return;
@@ -95,7 +95,9 @@ Scene* SceneManager::load(const std::string& name) {
     return raw;
 }
 
-void SceneManager::begin(const std::string& name, const MoveOptions& options) {
+void SceneManager::begin(const std::string& nameRef, const MoveOptions& options) {
+    // A copy: the scenes this move wakes may rewrite whatever string the caller passed.
+    const std::string name = nameRef;
     const std::string from = current_;
     if (name == from) {
         log("scene: goTo the current scene '", name, "' ignored");

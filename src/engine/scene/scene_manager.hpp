@@ -68,7 +68,7 @@ public:
     bool isRegistered(const std::string& name) const { return factories_.count(name) != 0; }
 
     // Starts a move; see the file comment for what is ignored.
-    void goTo(const std::string& name, MoveOptions options = {});
+    void goTo(std::string name, MoveOptions options = {});
     // Destroys a loaded scene that is neither current nor in a running move; unknown: no-op.
     void removeScene(const std::string& name);
     // Removes every loaded scene but the current one (and those in a running move).

@@ -25,8 +25,11 @@ public:
     SkeletonView(std::shared_ptr<const SkeletonData> data, PictureFactory factory);
 
     const GroupRef& group() const { return group_; }
-    Skeleton& skeleton() { return skeleton_; }
-    AnimationState& state() { return state_; }
+    Skeleton& skeleton() { return *skeleton_; }
+    AnimationState& state() { return *state_; }
+    // Shared, so game globals can hold the skeleton and its state beyond this view.
+    const std::shared_ptr<Skeleton>& skeletonRef() const { return skeleton_; }
+    const std::shared_ptr<AnimationState>& stateRef() const { return state_; }
     bool isEmpty() const { return !data_; }
 
     void update(double seconds);
@@ -37,8 +40,8 @@ public:
 private:
     bool dead() const { return group_->isRemoved(); }
     std::shared_ptr<const SkeletonData> data_;
-    Skeleton skeleton_;
-    AnimationState state_;
+    std::shared_ptr<Skeleton> skeleton_;
+    std::shared_ptr<AnimationState> state_;
     PictureFactory factory_;
     GroupRef group_;
     std::vector<GroupRef> slotGroups_;

@@ -1,0 +1,240 @@
+// The hub scene: its controls through the button gate, the background-track rule, the speaker
+// toggle, the idle siren, the loops and the first arrival.
+#include "game/shell/backgroundtrack.hpp"
+#include "hub_fixture.hpp"
+
+namespace {
+
+using game::Track;
+using hubtest::HubFixture;
+using hubtest::kClickMs;
+
+class Hub : public HubFixture {
+protected:
+    void SetUp() override {
+        boot();
+        arriveAtHub();
+    }
+    const eng::ImageRef& curtain() { return game().globals.loading_top; }
+    bool curtainMoving() { return curtain()->y() != game().soY(); }
+};
+
+TEST_F(Hub, StartButtonDipsAfterTheClickAndThenDropsTheCurtain) {
+    auto button = gfx("btn_play");
+    // Wait until the pulse stands above 1.
+    ASSERT_TRUE(h_->advanceUntil([&] { return button->xScale() > 1.02; }, 3000));
+    tapObject(button);
+    EXPECT_EQ(game().state.buttonsactive, 0);
+    ASSERT_FALSE(plays(5).empty());
+    EXPECT_EQ(plays(5).back()->path, "sounds/clicksound.wav");
+    // The dip waits for the click: nothing moves while it plays.
+    h_->advance(kClickMs - 3 * eng::kFrameMs);
+    EXPECT_FALSE(hub()->pressing());
+    // The dip starts from the scale the pulse stands at when the click has ended.
+    double s = 0;
+    ASSERT_TRUE(h_->advanceUntil([&] { s = button->xScale(); return hub()->pressing(); }, 500));
+    double lowest = 10;
+    bool backBeforeCurtain = false;
+    ASSERT_TRUE(h_->advanceUntil(
+        [&] {
+            lowest = std::min(lowest, button->xScale());
+            if (!curtainMoving() && button->xScale() == 1.0 && lowest < 1) backBeforeCurtain = true;
+            return game().state.nextscene == "carselectionscreen";
+        },
+        1000));
+    EXPECT_NEAR(lowest, s - 0.2, 0.01);
+    EXPECT_TRUE(backBeforeCurtain);
+    EXPECT_FALSE(game().globals.activeScreen);
+    EXPECT_EQ(game().state.buttonsactive, 0);
+    EXPECT_TRUE(h_->advanceUntil([&] { return settled("carselectionscreen"); }, 5000));
+}
+
+TEST_F(Hub, ControlTable) {
+    struct Case {
+        const char* control;  // gfx or groups key
+        bool isGroup;
+        const char* nextscene;  // "" for a control that stays
+    };
+    const Case cases[] = {{"shop", true, "infoscreen"}, {"laboratory", true, "laboratory"}};
+    for (const Case& c : cases) {
+        boot();
+        arriveAtHub();
+        eng::ObjectRef target = c.isGroup ? eng::ObjectRef(L().groups.at(c.control)) : gfx(c.control);
+        // The shop front and the laboratory building take the touch for their groups.
+        tapObject(c.isGroup ? gfx(std::string(c.control) == "shop" ? "shopfront" : "laboratory") : target);
+        EXPECT_EQ(game().state.buttonsactive, 0) << c.control;
+        // The click ends 6 frames (100 ms) after the release; the move comes 10 ms later.
+        h_->frames(6);
+        EXPECT_EQ(game().state.nextscene, "") << c.control << " moves 10 ms after the click";
+        h_->frames(1);
+        EXPECT_EQ(game().state.nextscene, c.nextscene) << c.control;
+        EXPECT_EQ(game().state.buttonsactive, 0) << c.control;
+        EXPECT_TRUE(h_->advanceUntil([&] { return settled(c.nextscene); }, 5000)) << c.control;
+    }
+}
+
+TEST_F(Hub, UnknownNamesReopenTheGateAtOnce) {
+    EXPECT_EQ(hub()->action("duck").kind, game::ButtonAction::Kind::Unhandled);
+    EXPECT_EQ(hub()->action("").kind, game::ButtonAction::Kind::Unhandled);
+}
+
+TEST_F(Hub, SpeakerTogglesBothWays) {
+    auto speaker = gfx("garage_speaker");
+    ASSERT_EQ(game().state.musicon, 1);
+    // 1 -> 0: the ambient track from its beginning, the speaker back to 1 in 200 ms.
+    tapObject(speaker);
+    EXPECT_EQ(game().state.musicon, 0);
+    EXPECT_TRUE(game::backgroundtrackplaying(game(), Track::NatureNoise));
+    EXPECT_FALSE(game::backgroundtrackplaying(game(), Track::MenuMusic));
+    h_->advance(kClickMs + 20);
+    EXPECT_EQ(game().state.buttonsactive, 1) << "a toggle stays: the gate reopens after the click";
+    h_->advance(250);
+    EXPECT_DOUBLE_EQ(speaker->xScale(), 1.0);
+    // 0 -> 1: the pulse at once, the notes 2001 ms later, the menu music.
+    const int pulses = hub()->pulsesteps();
+    const int flights = hub()->noteflights(0);
+    tapObject(speaker);
+    EXPECT_EQ(game().state.musicon, 1);
+    EXPECT_GT(hub()->pulsesteps(), pulses);
+    EXPECT_TRUE(game::backgroundtrackplaying(game(), Track::MenuMusic));
+    EXPECT_TRUE(hub()->pendingnotestart());
+    h_->advance(1900);
+    EXPECT_EQ(hub()->noteflights(0), flights);
+    h_->advance(150);
+    EXPECT_EQ(hub()->noteflights(0), flights + 1);
+}
+
+TEST_F(Hub, SwitchingOffBeforeTheNotesStartLeavesThemResting) {
+    auto speaker = gfx("garage_speaker");
+    tapObject(speaker);  // off
+    h_->advance(200);
+    tapObject(speaker);  // on: notes in 2001 ms
+    h_->advance(500);
+    tapObject(speaker);  // off again before they start
+    const int flights = hub()->noteflights(2);
+    h_->advance(2500);
+    EXPECT_EQ(hub()->noteflights(2), flights);
+    EXPECT_DOUBLE_EQ(gfx("note3")->xScale(), 0.1);
+}
+
+TEST_F(Hub, QuickTogglesLeaveOnePulseLoop) {
+    auto speaker = gfx("garage_speaker");
+    for (int i = 0; i < 6; ++i) {
+        tapObject(speaker);
+        h_->advance(kClickMs + 20);
+    }
+    ASSERT_EQ(game().state.musicon, 1);
+    // One loop makes one step per pulse (at most about 700 ms); two would double the rate.
+    const int before = hub()->pulsesteps();
+    h_->advance(7000);
+    const int steps = hub()->pulsesteps() - before;
+    EXPECT_GE(steps, 7000 / 700);
+    EXPECT_LE(steps, 7000 / 200 + 1);
+}
+
+TEST_F(Hub, IdleSirenEveryTenSecondsUnlessTheCarIsTouched) {
+    const int before = playsOf("sounds/policesiren.wav");
+    h_->advance(10000 + 100);
+    EXPECT_EQ(playsOf("sounds/policesiren.wav"), before + 1);
+    h_->advance(10000);
+    EXPECT_EQ(playsOf("sounds/policesiren.wav"), before + 2);
+    // A touch elsewhere does not count.
+    h_->tap(20, 20);
+    h_->advance(10000);
+    EXPECT_EQ(playsOf("sounds/policesiren.wav"), before + 3);
+    // Touching the car every few seconds keeps the siren away.
+    const eng::Point car{L().cargroup()->x(), L().cargroup()->y()};
+    for (int i = 0; i < 6; ++i) {
+        h_->tap(car.x, car.y);
+        h_->advance(4000);
+    }
+    EXPECT_EQ(playsOf("sounds/policesiren.wav"), before + 3);
+}
+
+TEST_F(Hub, LoopsEndWhenTheirObjectIsGoneAndTheRegistryStaysBounded) {
+    auto duck = gfx("duck");
+    game().safeRemoveObject(duck);
+    h_->advance(3000);
+    EXPECT_EQ(engine().tweens().cancelObject(*duck), 0u);
+    for (int i = 0; i < 12; ++i) h_->advance(10000);
+    EXPECT_LT(game().transitionStash.size(), 200u);
+}
+
+TEST_F(Hub, NoClickSoundOnlyReopensTheGate) {
+    boot({.clicksound = false});
+    arriveAtHub();
+    tapObject(gfx("garage_speaker"));
+    EXPECT_EQ(game().state.musicon, 1);
+    EXPECT_EQ(game().state.buttonsactive, 1);
+    tapObject(gfx("btn_play"));
+    h_->advance(600);
+    EXPECT_EQ(game().state.nextscene, "");
+    EXPECT_TRUE(game().globals.activeScreen);
+}
+
+TEST_F(Hub, FirstArrivalStartsAtOnceWithoutDoorSound) {
+    boot();
+    ASSERT_TRUE(h_->advanceUntil([&] { return settled("startscreen"); }, 3000));
+    game().gotoScene("gamescreen", {eng::SceneEffect::None, 10, 0});
+    ASSERT_TRUE(h_->advanceUntil([&] { return settled("gamescreen"); }, 1000));
+    EXPECT_TRUE(plays(6).empty());
+    h_->frames(1);
+    EXPECT_TRUE(L().soundplay.contains("carsound"));
+    EXPECT_TRUE(game().globals.preloadPicture == nullptr || game().globals.preloadPicture->isRemoved());
+}
+
+// The arrival rule: (musicon 1 or 0) x (its own track already playing or not).
+class HubTracks : public HubFixture {};
+
+TEST_F(HubTracks, ArrivalRule) {
+    struct Case {
+        int musicon;
+        bool ownPlaying;
+    };
+    for (const Case c : {Case{1, true}, Case{1, false}, Case{0, true}, Case{0, false}}) {
+        boot();
+        ASSERT_TRUE(h_->advanceUntil([&] { return settled("startscreen"); }, 3000));
+        game().state.musicon = c.musicon;
+        const Track own = c.musicon == 1 ? Track::MenuMusic : Track::NatureNoise;
+        const Track other = c.musicon == 1 ? Track::NatureNoise : Track::MenuMusic;
+        game::backgroundtrack(game(), c.ownPlaying ? own : other);
+        const eng::PlayHandle before = c.ownPlaying ? (c.musicon == 1 ? game().globals.backgroundMusicChannel
+                                                                      : game().globals.natureSoundChannel)
+                                                    : eng::PlayHandle{};
+        arriveAtHub();
+        EXPECT_TRUE(game::backgroundtrackplaying(game(), own)) << c.musicon << c.ownPlaying;
+        EXPECT_FALSE(game::backgroundtrackplaying(game(), other)) << c.musicon << c.ownPlaying;
+        const eng::PlayHandle now =
+            c.musicon == 1 ? game().globals.backgroundMusicChannel : game().globals.natureSoundChannel;
+        if (c.ownPlaying)
+            EXPECT_EQ(now, before) << "no restart";
+        else
+            EXPECT_NE(now, before);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class HubRoad : public hubtest::HubFixture {};
+
+// From a fresh start: the title, the hub, and the start button through the curtain and the
+// transit scene to the car selection.
+TEST_F(HubRoad, TitleHubAndStartButtonToTheCarSelection) {
+    boot({}, true);
+    ASSERT_TRUE(h_->advanceUntil([&] { return settled("gamescreen") && L().soundplay.contains("carsound"); }, 30000));
+    EXPECT_FALSE(scenes().isLoaded("startscreen")) << "the hub purges the title";
+    tapObject(gfx("btn_play"));
+    bool transit = false;
+    ASSERT_TRUE(h_->advanceUntil(
+        [&] {
+            transit = transit || scenes().current() == "loadnextscene";
+            return settled("carselectionscreen");
+        },
+        8000));
+    EXPECT_TRUE(transit);
+    EXPECT_FALSE(scenes().isLoaded("gamescreen"));
+}
+
+}  // namespace

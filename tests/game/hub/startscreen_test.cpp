@@ -1,0 +1,161 @@
+// The title sequence on the engine clock: its steps and their start times, the logo's release,
+// channel 5's ramp and fade-out, and what the clean-up leaves behind.
+#include <cmath>
+
+#include "game/hub/startscreen.hpp"
+#include "hub_fixture.hpp"
+
+namespace {
+
+using hubtest::HubFixture;
+using hubtest::kJingleMs;
+
+class Title : public HubFixture {
+protected:
+    game::startscreen* title() { return dynamic_cast<game::startscreen*>(scenes().find("startscreen")); }
+    bool reached(const std::string& step) {
+        auto* t = title();
+        if (!t) return false;
+        for (const auto& s : t->steps())
+            if (s.first == step) return true;
+        return false;
+    }
+    double at(const std::string& step) {
+        for (const auto& s : title()->steps())
+            if (s.first == step) return s.second;
+        return -1;
+    }
+    void waitFor(const std::string& step, double maxMs) {
+        ASSERT_TRUE(h_->advanceUntil([&] { return reached(step); }, maxMs)) << step;
+    }
+};
+
+TEST_F(Title, StepsFollowEachOtherOnTime) {
+    boot({}, true);
+    waitFor("flight", 3000);
+    const double t0 = at("flight");
+    struct Step {
+        const char* name;
+        double offset;  // from the flight's start, ms
+    };
+    // Each step starts from the end of the one before: tween delays and lengths add up.
+    const Step steps[] = {{"rise", 4 + 3200},
+                          {"tiltback", 4 + 3200 + 2 + 3200},
+                          {"release", 6406 + 60 + 1000},
+                          {"jingle", 7466 + 2 + 580},
+                          {"flyoff", 6406 + 100 + 3200},
+                          {"firstpan", 8048 + kJingleMs + 10},
+                          {"music", 8048 + kJingleMs + 10 + 5 + 3200},
+                          {"secondpan", 8048 + kJingleMs + 10 + 5 + 3200 + 3600},
+                          {"tohub", 8048 + kJingleMs + 10 + 5 + 3200 + 3600 + 5 + 3200}};
+    int k = 1;
+    for (const Step& s : steps) {
+        waitFor(s.name, 25000);
+        // Every completion lands on a frame, so each step may come up to a frame later.
+        EXPECT_NEAR(at(s.name) - t0, s.offset, 17.0 * k) << s.name;
+        ++k;
+    }
+    const double tohub = at("tohub");
+    ASSERT_TRUE(h_->advanceUntil([&] { return settled("gamescreen"); }, 1000));
+    EXPECT_LE(engine().clock().now() - tohub, 10 + 2 * eng::kFrameMs);
+}
+
+TEST_F(Title, ReleaseKeepsTheLogoWhereItHangsAndTheChainOnTheHelicopter) {
+    boot({}, true);
+    waitFor("tiltback", 10000);
+    eng::ObjectRef logo = title()->object("logo");
+    eng::ObjectRef heli = title()->object("helicopter");
+    eng::Point before;
+    double rot = 0;
+    ASSERT_TRUE(h_->advanceUntil(
+        [&] {
+            if (reached("release")) return true;
+            before = logo->localToContent(0, 0);
+            rot = logo->rotation();
+            return false;
+        },
+        3000));
+    EXPECT_EQ(logo->parent(), title()->object("start").get());
+    EXPECT_FALSE(eng::bodyOf(logo));
+    // The logo has not started its flight to the cloud in the frame of its release; the last
+    // leg of the tilt back (a hundredth of a degree) is all that moved it since the last frame.
+    const eng::Point now = logo->localToContent(0, 0);
+    EXPECT_NEAR(now.x, before.x, 0.05);
+    EXPECT_NEAR(now.y, before.y, 0.05);
+    EXPECT_DOUBLE_EQ(logo->rotation(), rot);
+    EXPECT_EQ(title()->joints().size(), 6u);
+    for (const auto& link : title()->links()) {
+        EXPECT_EQ(link->parent(), heli.get());
+        EXPECT_TRUE(eng::bodyOf(link));
+    }
+    // The logo lands on the cloud.
+    waitFor("jingle", 1000);
+    EXPECT_NEAR(logo->x(), 240, 1e-9);
+    EXPECT_NEAR(logo->y(), 0.6 * 320 - 39, 1e-9);
+}
+
+TEST_F(Title, ChannelFiveRampsInFadesOutAndIsResetByTheCleanUp) {
+    boot({}, true);
+    waitFor("flight", 3000);
+    const double t0 = at("flight");
+    EXPECT_NEAR(audio().volume(5), 0.0, 0.02);
+    h_->advance(1000);
+    EXPECT_NEAR(audio().volume(5), 0.5, 0.02);
+    h_->advance(1100);
+    EXPECT_DOUBLE_EQ(audio().volume(5), 1.0);
+    EXPECT_EQ(plays(5).back()->path, "sounds/helicopter1.wav");
+    waitFor("jingle", 10000);
+    const double j = at("jingle");
+    h_->advanceUntil([&] { return engine().clock().now() >= j + 5900; }, 7000);
+    EXPECT_TRUE(audio().isPlaying(5));
+    h_->advance(200);
+    EXPECT_FALSE(audio().isPlaying(5));
+    (void)t0;
+    ASSERT_TRUE(h_->advanceUntil([&] { return settled("gamescreen"); }, 15000));
+    h_->frames(1);
+    EXPECT_DOUBLE_EQ(audio().volume(5), 1.0);
+    EXPECT_FALSE(audio().isPlaying(5));
+    EXPECT_DOUBLE_EQ(engine().stage()->y(), 0.0);
+    EXPECT_DOUBLE_EQ(engine().stage()->x(), 0.0);
+    // The title's pictures went with it; the menu music it started plays on into the hub.
+    EXPECT_EQ(h_->findByName("carwashmain"), nullptr);
+    EXPECT_EQ(h_->findByName("titlefg"), nullptr);
+    EXPECT_TRUE(game().globals.preloadPicture == nullptr || game().globals.preloadPicture->isRemoved());
+    EXPECT_TRUE(audio().isPlaying(1));
+}
+
+TEST_F(Title, StarsShiftTheirBandWithTheFirstPan) {
+    boot({}, true);
+    waitFor("flight", 3000);
+    ASSERT_TRUE(title()->stars());
+    EXPECT_DOUBLE_EQ(title()->stars()->k(), 0.0);
+    waitFor("firstpan", 15000);
+    EXPECT_DOUBLE_EQ(title()->stars()->k(), 320 - 2 * game().soY());
+}
+
+TEST_F(Title, AJingleThatCannotPlayDoesNotHangTheTitle) {
+    boot({.jingle = false}, true);
+    ASSERT_TRUE(h_->advanceUntil([&] { return reached("jingle"); }, 12000));
+    const double j = at("jingle");
+    waitFor("firstpan", 100);
+    EXPECT_NEAR(at("firstpan") - j, 10, 17);
+    EXPECT_TRUE(h_->advanceUntil([&] { return settled("gamescreen"); }, 12000));
+}
+
+TEST_F(Title, BarsStayInFront) {
+    boot({}, true);
+    waitFor("music", 20000);
+    const auto& kids = engine().stage()->children();
+    ASSERT_GE(kids.size(), 2u);
+    const eng::DisplayObject* top2[2] = {kids[kids.size() - 2].get(), kids.back().get()};
+    for (const auto* bar : {game().globals.blackborder_left.get(), game().globals.blackborder_right.get()})
+        EXPECT_TRUE(bar == top2[0] || bar == top2[1]);
+    // The bird comes after the title pictures and the hub's picture.
+    const auto idx = [&](const eng::ObjectRef& o) { return engine().stage()->indexOf(o.get()); };
+    EXPECT_GT(idx(title()->object("bird")), idx(title()->object("carwashmain")));
+    EXPECT_GT(idx(title()->object("carwashmain")), idx(title()->object("cloudlogotitle")));
+    EXPECT_DOUBLE_EQ(title()->object("carwashmain")->y(), 520);
+    EXPECT_DOUBLE_EQ(title()->object("titlefg")->y(), 160);
+}
+
+}  // namespace
