@@ -78,7 +78,7 @@ void startscreen::show(eng::ScenePhase phase) {
         visitScope());
     stars_ = std::make_unique<SkyStars>(game_, starlist_, starband(scenenames::startscreen), visitScope());
     stars_->start();
-    if (auto heli = object("heli")) heli->setAlpha(1);
+    if (auto heli = object("helicopter")) heli->setAlpha(1);
     flight();
 }
 

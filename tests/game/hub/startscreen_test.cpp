@@ -60,6 +60,24 @@ TEST_F(Title, StepsFollowEachOtherOnTime) {
     EXPECT_LE(engine().clock().now() - tohub, 10 + 2 * eng::kFrameMs);
 }
 
+TEST_F(Title, TheHelicopterGroupComesIntoViewCarryingTheLogo) {
+    boot({}, true);
+    waitFor("flight", 3000);
+    eng::ObjectRef group = title()->object("helicopter");
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->alpha(), 1.0);  // made with alpha 0, shown when the sequence starts
+    h_->advance(3300);                // the flight in has ended at (82, 0), tilted 2 degrees
+    const eng::Bounds body = title()->object("heli")->contentBounds();
+    EXPECT_GT(body.xMin, 0);
+    EXPECT_LT(body.xMax, 480);
+    EXPECT_GT(body.yMin, 0);
+    EXPECT_LT(body.yMax, 320);
+    // The logo hangs below the body, its top edge on screen.
+    const eng::Bounds logo = title()->object("logo")->contentBounds();
+    EXPECT_GT(logo.yMin, body.yMax - 20);
+    EXPECT_LT(logo.yMin, 320);
+}
+
 TEST_F(Title, ReleaseKeepsTheLogoWhereItHangsAndTheChainOnTheHelicopter) {
     boot({}, true);
     waitFor("tiltback", 10000);
