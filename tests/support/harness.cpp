@@ -6,6 +6,7 @@
 #include "engine/audio/virtual_backend.hpp"
 #include "engine/core/errors.hpp"
 #include "engine/core/log.hpp"
+#include "support/offscreen_engine.hpp"
 #include "game/shell/startup.hpp"
 
 namespace support {
@@ -33,7 +34,13 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)), documen
     eo.resourceRoot = options_.resourceRoot;
     eo.documentsDir = documents_.string();
     eo.fixedStep = true;
-    engine_ = std::make_unique<eng::Engine>(eo, std::make_unique<eng::NullRenderer>(options_.pixelW, options_.pixelH));
+    std::unique_ptr<eng::Renderer> renderer;
+    if (options_.pictures) {
+        renderer = OffscreenEngineRenderer::create(options_.pixelW, options_.pixelH);
+        pictures_ = renderer != nullptr;
+    }
+    if (!renderer) renderer = std::make_unique<eng::NullRenderer>(options_.pixelW, options_.pixelH);
+    engine_ = std::make_unique<eng::Engine>(eo, std::move(renderer));
     engine_->clock().setLocalNow(options_.date);
     engine_->random().seedInt(options_.seed);
     errorsAtStart_ = eng::errorListeners().reported();

@@ -36,6 +36,9 @@ struct HarnessOptions {
     int pixelH = 320;
     // Log lines are echoed to stderr as well as recorded.
     bool echoLog = false;
+    // Draw real frames through the offscreen OpenGL renderer (picture tests); when that cannot
+    // be made here the harness falls back to the null renderer and pictures() says false.
+    bool pictures = false;
 };
 
 class Harness {
@@ -106,6 +109,10 @@ public:
     void setInterfaceLanguage(const std::string& code) { platform().setInterfaceLanguage(code); }
     void setModel(const std::string& model) { platform().setModel(model); }
 
+    // The last frame drawn, when pictures are on; false otherwise.
+    bool pictures() const { return pictures_; }
+    bool frame(eng::RgbaImage& out) { return pictures_ && engine_->renderer().readPixels(out); }
+
     const std::vector<std::string>& logLines() const { return log_; }
     bool logged(const std::string& needle) const;
     std::size_t errorCount() const;
@@ -120,6 +127,7 @@ private:
     std::vector<std::string> log_;
     std::size_t errorsAtStart_ = 0;
     std::size_t systemBacks_ = 0;
+    bool pictures_ = false;
 };
 
 }  // namespace support
