@@ -34,6 +34,11 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)), documen
     eo.resourceRoot = options_.resourceRoot;
     eo.documentsDir = documents_.string();
     eo.fixedStep = true;
+    eo.platform.headless = true;
+    eo.platform.language = options_.language;
+    eo.platform.interfaceLanguage = options_.interfaceLanguage;
+    eo.platform.model = options_.model;
+    eo.platform.documentsDir = documents_.string();
     std::unique_ptr<eng::Renderer> renderer;
     if (options_.pictures) {
         renderer = OffscreenEngineRenderer::create(options_.pixelW, options_.pixelH);
@@ -45,21 +50,10 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)), documen
     engine_->random().seedInt(options_.seed);
     errorsAtStart_ = eng::errorListeners().reported();
     engine_->keys().setSystemBackHook([this] { ++systemBacks_; });
-    text_ = std::make_unique<eng::TextService>(eng::FontConfig::defaults(options_.resourceRoot));
-    text_->setScaleSource([this] { return engine_->letterbox().scale; });
-    eng::PlatformOptions po;
-    po.headless = true;
-    po.language = options_.language;
-    po.interfaceLanguage = options_.interfaceLanguage;
-    po.model = options_.model;
-    po.documentsDir = documents_.string();
-    platform_ = std::make_unique<eng::Platform>(*engine_, *text_, po);
 }
 
 Harness::~Harness() {
     engine_->shutdown();
-    platform_.reset();
-    text_.reset();
     engine_.reset();
     eng::setLogSink(nullptr);
     std::error_code ec;
@@ -137,7 +131,7 @@ bool Harness::logged(const std::string& needle) const {
 }
 
 game::Game& Harness::bootGame() {
-    game_ = game::startgame(*engine_, platform_->device());
+    game_ = game::startgame(*engine_, platform().device());
     return *game_;
 }
 

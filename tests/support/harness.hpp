@@ -91,8 +91,8 @@ public:
     bool advanceUntil(const std::function<bool()>& pred, double maxMs);
 
     // Platform services as the game sees them headless: recorded links, scripted alerts.
-    eng::Platform& platform() { return *platform_; }
-    eng::TextService& text() { return *text_; }
+    eng::Platform& platform() { return engine_->platform(); }
+    eng::TextService& text() { return engine_->text(); }
     // Links opened so far, with their times.
     const std::vector<eng::RecordingLinkOpener::Opened>& linksOpened() {
         return platform().recordedLinks()->opened();
@@ -121,8 +121,6 @@ private:
     HarnessOptions options_;
     std::filesystem::path documents_;
     std::unique_ptr<eng::Engine> engine_;
-    std::unique_ptr<eng::TextService> text_;
-    std::unique_ptr<eng::Platform> platform_;
     std::unique_ptr<game::Game> game_;
     std::vector<std::string> log_;
     std::size_t errorsAtStart_ = 0;

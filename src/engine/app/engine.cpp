@@ -46,6 +46,13 @@ Engine::Engine(EngineOptions options, std::unique_ptr<Renderer> renderer, std::u
     DisplayObject::setTimeSource([this] { return clock_.now(); });
     DisplayObject::setRemovalHook([this](DisplayObject& o) { onObjectRemoved(o); });
     resize(renderer_->pixelWidth(), renderer_->pixelHeight());
+    text_ = std::make_unique<TextService>(options_.fonts ? *options_.fonts : FontConfig::defaults(options_.resourceRoot));
+    text_->setScaleSource([this] { return letterbox_.scale; });
+    if (SdlRenderer* sdl = renderer_->asSdl()) text_->installDrawer(*sdl);
+    PlatformOptions platform = options_.platform;
+    // phaseInput delivers the alert answers itself.
+    platform.driveInputPhase = false;
+    platform_ = std::make_unique<Platform>(*this, *text_, platform);
     if (SdlRenderer* sdl = renderer_->asSdl()) {
         installEmitterDrawer(*sdl);
         installLiquidDrawer(*sdl);
@@ -56,6 +63,8 @@ void Engine::shutdown() { scenes_->destroyAll(); }
 
 Engine::~Engine() {
     shutdown();
+    // Its alert panel lives on the top level and its interceptor on the keys.
+    platform_.reset();
     scenes_.reset();
     audio_->stopAll();
     errorListeners().clear();
@@ -96,8 +105,11 @@ void Engine::step(double dtMs) {
 }
 
 void Engine::phaseInput() {
+    // Texts changed since the last frame are measured before hit tests see them.
+    text_->refresh();
     touches_.dispatch(clock_.now());
     keys_.dispatch();
+    platform_->inputPhase();
 }
 void Engine::phaseSound() { audio_->advance(clock_.now()); }
 void Engine::phaseTimers() { scheduler_.runTimers(); }
@@ -133,7 +145,11 @@ void Engine::phaseAdvance() {
         if (auto s = w.lock()) s->advance(now);
 }
 
-void Engine::phaseDraw() { renderer_->drawFrame(*stage_, *topLevel_, letterbox_); }
+void Engine::phaseDraw() {
+    // Sizes are right between frames too, also on the null renderer that draws nothing.
+    text_->refresh();
+    renderer_->drawFrame(*stage_, *topLevel_, letterbox_);
+}
 
 // --- Factories ------------------------------------------------------------------------------
 
@@ -218,6 +234,11 @@ ImageRef Engine::capture(const GroupRef& group) {
     auto img = make<Image>(pic, pic->naturalW(), pic->naturalH());
     img->setPosition((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
     return img;
+}
+
+TextRef Engine::newText(const GroupRef& parent, std::string text, double x, double y, const std::string& font,
+                        double size, double wrapWidth, TextAlign align) {
+    return text_->newText(parent, std::move(text), x, y, font, size, wrapWidth, align);
 }
 
 MaskRef Engine::newMask(const std::string& path) {

@@ -6,6 +6,7 @@
 //
 // Deferred calls run after each phase. Game code runs only inside step().
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,10 @@
 #include "engine/physics/liquid_node.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/input/touch_dispatcher.hpp"
+#include "engine/platform/platform.hpp"
 #include "engine/render/picture_cache.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/render/text_renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/skeleton/skeleton_view.hpp"
 #include "engine/tween/tween_manager.hpp"
@@ -36,6 +39,10 @@ struct EngineOptions {
     std::string documentsDir = ".";
     // Fixed frames of exactly 1000/60 ms (the harness).
     bool fixedStep = false;
+    // Platform services: headless (recorded links, scripted alerts) unless the app says desktop.
+    PlatformOptions platform;
+    // Fonts; unset: FontConfig::defaults(resourceRoot).
+    std::optional<FontConfig> fonts;
 };
 
 class VirtualBackend;
@@ -73,6 +80,10 @@ public:
     // A liquid system whose node sits in parent; its particles live in parent's frame.
     LiquidRef newLiquid(const GroupRef& parent, const LiquidDef& def);
     AudioBackend& audioBackend() { return *audioBackend_; }
+    // Text layout and drawing (the SDL renderer draws texts through it).
+    TextService& text() { return *text_; }
+    // Device, documents folder, links, alerts, system UI, clear colour, error listeners.
+    Platform& platform() { return *platform_; }
     // [Backend] A key event for the next input phase.
     void queueKey(KeyEvent e) { keys_.queue(std::move(e)); }
     const EngineOptions& options() const { return options_; }
@@ -102,6 +113,9 @@ public:
     SpriteRef newSprite(const GroupRef& parent, const SheetRef& sheet, std::vector<Sequence> sequences, double w = 0,
                         double h = 0);
     MaskRef newMask(const std::string& path);
+    // A measured text with its anchor at (x, y); wrapWidth 0 = no wrapping.
+    TextRef newText(const GroupRef& parent, std::string text, double x, double y, const std::string& font,
+                    double size, double wrapWidth = 0.0, TextAlign align = TextAlign::Left);
     // A w × h snapshot with empty group and canvas.
     SnapshotRef newSnapshot(const GroupRef& parent, double w, double h);
     // Renders group now (masks, blends, alpha) into a new unparented image of its content
@@ -151,6 +165,8 @@ private:
     KeyDispatcher keys_;
     Letterbox letterbox_;
     std::vector<std::weak_ptr<Sprite>> sprites_;
+    std::unique_ptr<TextService> text_;
+    std::unique_ptr<Platform> platform_;
     std::vector<std::weak_ptr<EmitterNode>> emitters_;
     std::uint64_t emitterSerial_ = 0;
 };

@@ -65,6 +65,11 @@ int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boo
     EngineOptions eo;
     eo.resourceRoot = options.resourceRoot;
     eo.documentsDir = options.documentsDir.empty() ? defaultDocuments() : options.documentsDir;
+    eo.platform.headless = false;
+    eo.platform.language = options.language;
+    eo.platform.interfaceLanguage = options.interfaceLanguage;
+    eo.platform.model = options.model;
+    eo.platform.window = window;
     // Sound through SDL_mixer; with no audio device the game runs silent on the virtual mixer.
     std::unique_ptr<AudioBackend> audio;
     auto mixer = std::make_unique<SdlMixerBackend>();
@@ -76,6 +81,7 @@ int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boo
     }
     {
         Engine engine(eo, std::move(renderer), std::move(audio));
+        if (options.fullscreen) engine.platform().setFullscreen(true);
         // Wall time: the local date-time now, as the epoch of the engine clock.
         const std::time_t t = std::time(nullptr);
         std::tm local{};

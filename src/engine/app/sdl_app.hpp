@@ -21,6 +21,7 @@ struct AppOptions {
     std::string documentsDir;  // empty: SDL's per-user preference folder
     std::string model;         // device model identifier (also GLIMMERBAY_MODEL)
     std::string language;      // empty: from the preferred locales
+    std::string interfaceLanguage;  // empty: the language
     // Stop after this many frames (0 = run until the window closes); for smoke checks.
     long maxFrames = 0;
 };
