@@ -192,3 +192,49 @@ TEST(LiquidNodes, PouredParticlesLiveInTheParentFrameAndDieWithTheNode) {
 }
 
 }  // namespace
+
+#include "support/picture_compare.hpp"
+
+namespace {
+
+TEST(NodePictures, EmittersAndLiquidDrawTheirParticlesInTheirColours) {
+    Resources res;
+    res.write("red.json", R"({"maxParticles": 600, "particleLifespan": 5, "duration": -1, "speed": 0,
+      "startParticleSize": 30, "finishParticleSize": 30, "startColorRed": 1, "startColorAlpha": 1,
+      "finishColorRed": 1, "finishColorAlpha": 1})");
+    support::HarnessOptions o = res.options();
+    o.pictures = true;
+    support::Harness h(o);
+    if (!h.pictures()) GTEST_SKIP() << "no offscreen OpenGL renderer here";
+    auto& e = h.engine();
+    e.renderer().setClearColor(0, 0, 0);
+    auto view = e.newGroup(e.stage());
+    auto emitter = e.newEmitter(view, "red.json");
+    emitter->setPosition(120, 160);
+    eng::LiquidDef def;
+    def.radius = 3;
+    def.drawnRadius = 6;
+    def.texture = "";
+    auto liquid = e.newLiquid(view, def);
+    eng::LiquidGroupDef pour;
+    pour.x = 360;
+    pour.y = 160;
+    pour.radius = 12;
+    pour.r = 0;
+    pour.g = 0;
+    pour.b = 1;
+    liquid->system()->createGroup(pour);
+    h.frames(2);  // before gravity has moved the liquid far
+    eng::RgbaImage frame;
+    ASSERT_TRUE(h.frame(frame));
+    const support::Rgba8 red = support::pixelAt(frame, 120, 160);
+    const support::Rgba8 blue = support::pixelAt(frame, 360, 160);
+    const support::Rgba8 gap = support::pixelAt(frame, 240, 160);
+    EXPECT_GT(red.r, 200);
+    EXPECT_LT(red.b, 40);
+    EXPECT_GT(blue.b, 200);
+    EXPECT_LT(blue.r, 40);
+    EXPECT_LT(gap.r + gap.g + gap.b, 30);
+}
+
+}  // namespace

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "engine/core/log.hpp"
+#include "engine/render/quad_batch.hpp"
 #include "engine/render/sdl_renderer.hpp"
 
 namespace eng {
@@ -70,35 +70,16 @@ void drawEmitter(SdlRenderer& r, const DisplayObject& obj, const Affine& matrix,
     const auto& node = static_cast<const EmitterNode&>(obj);
     const auto particles = node.emitter().particles();
     if (particles.empty() || alpha <= 0.0) return;
-    SDL_Texture* tex = node.texture() ? r.textureFor(*node.texture(), kTexturePlain) : nullptr;
     // Absolute particles are drawn through the scene root's frame as it stands now.
     const Affine sceneToPixels = matrix * node.toSceneRoot().inverse();
-    static thread_local std::vector<SDL_Vertex> verts;
-    static thread_local std::vector<int> idx;
-    verts.clear();
-    idx.clear();
+    static thread_local QuadBatch batch;
+    batch.clear();
     for (const Particle& p : particles) {
         if (p.size <= 0.0 || p.a <= 0.0) continue;
-        const Affine m = p.absolute ? sceneToPixels * p.birthToScene : matrix;
-        const double h = p.size / 2.0;
-        const double rad = p.rotation * (M_PI / 180.0);
-        const double cs = std::cos(rad), sn = std::sin(rad);
-        const SDL_Color col{to8(p.r), to8(p.g), to8(p.b), to8(p.a * alpha)};
-        const int base = static_cast<int>(verts.size());
-        const double cx[4] = {-h, h, h, -h}, cy[4] = {-h, -h, h, h};
-        const float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
-        for (int k = 0; k < 4; ++k) {
-            const Point q = m.apply(p.x + cx[k] * cs - cy[k] * sn, p.y + cx[k] * sn + cy[k] * cs);
-            verts.push_back({{static_cast<float>(q.x), static_cast<float>(q.y)}, col, {u[k], v[k]}});
-        }
-        idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        batch.add(p.absolute ? sceneToPixels * p.birthToScene : matrix, p.x, p.y, p.size / 2.0, p.rotation,
+                  SDL_Color{to8(p.r), to8(p.g), to8(p.b), to8(p.a * alpha)});
     }
-    if (idx.empty()) return;
-    const SDL_BlendMode mode = sdlBlend(node.emitter().config());
-    if (tex) SDL_SetTextureBlendMode(tex, mode);
-    else SDL_SetRenderDrawBlendMode(r.sdl(), mode);
-    SDL_RenderGeometry(r.sdl(), tex, verts.data(), static_cast<int>(verts.size()), idx.data(),
-                       static_cast<int>(idx.size()));
+    batch.draw(r, node.texture().get(), sdlBlend(node.emitter().config()));
 }
 
 }  // namespace

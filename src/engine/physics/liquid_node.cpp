@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "engine/physics/liquid_system.hpp"
+#include "engine/render/quad_batch.hpp"
 #include "engine/render/sdl_renderer.hpp"
 
 namespace eng {
@@ -40,33 +40,16 @@ void drawLiquid(SdlRenderer& r, const DisplayObject& obj, const Affine& matrix, 
     if (!sys || sys->count() == 0 || alpha <= 0.0) return;
     // Particles are in the parent's frame: undo the node's own transform.
     const Affine m = matrix * node.localMatrix().inverse();
-    SDL_Texture* tex = node.texture() ? r.textureFor(*node.texture(), kTexturePlain) : nullptr;
     const auto pos = sys->positionsMetres();
     const auto col = sys->colours();
-    const double h = sys->drawnRadius();
-    static thread_local std::vector<SDL_Vertex> verts;
-    static thread_local std::vector<int> idx;
-    verts.clear();
-    idx.clear();
-    verts.reserve(pos.size() * 4);
-    idx.reserve(pos.size() * 6);
-    const auto a8 = [alpha](std::uint8_t a) { return static_cast<Uint8>(std::lround(a * std::clamp(alpha, 0.0, 1.0))); };
+    const double a = std::clamp(alpha, 0.0, 1.0);
+    static thread_local QuadBatch batch;
+    batch.clear();
     for (std::size_t i = 0; i < pos.size(); ++i) {
-        const double x = pos[i].x * 60.0, y = pos[i].y * 60.0;
-        const SDL_Color c{col[i].r, col[i].g, col[i].b, a8(col[i].a)};
-        const int base = static_cast<int>(verts.size());
-        const double cx[4] = {-h, h, h, -h}, cy[4] = {-h, -h, h, h};
-        const float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
-        for (int k = 0; k < 4; ++k) {
-            const Point q = m.apply(x + cx[k], y + cy[k]);
-            verts.push_back({{static_cast<float>(q.x), static_cast<float>(q.y)}, c, {u[k], v[k]}});
-        }
-        idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        const SDL_Color c{col[i].r, col[i].g, col[i].b, static_cast<Uint8>(std::lround(col[i].a * a))};
+        batch.add(m, pos[i].x * 60.0, pos[i].y * 60.0, sys->drawnRadius(), 0.0, c);
     }
-    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    else SDL_SetRenderDrawBlendMode(r.sdl(), SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(r.sdl(), tex, verts.data(), static_cast<int>(verts.size()), idx.data(),
-                       static_cast<int>(idx.size()));
+    batch.draw(r, node.texture().get(), SDL_BLENDMODE_BLEND);
 }
 
 }  // namespace
