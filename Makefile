@@ -25,8 +25,14 @@ test: build
 bench: build
 	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 
+# Picture tests draw through Mesa's software OpenGL, which keeps allocations past exit; they run
+# with leak detection off, everything else with it on.
+PICTURE_TESTS := Render\.|MaskPictures|MaskDegrade|TextPicture|ScenePictures|NodePictures
+
 asan:
-	@$(MAKE) test PRESET=asan
+	@$(MAKE) build PRESET=asan
+	@cd build/asan && ctest --output-on-failure -j $(JOBS) --timeout 600 -E '$(PICTURE_TESTS)'
+	@cd build/asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) --timeout 600 -R '$(PICTURE_TESTS)'
 
 fuzz:
 	@scripts/install-deps --fuzz
