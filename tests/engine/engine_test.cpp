@@ -104,3 +104,19 @@ TEST(FrameLoop, DragLandsEachPointInTheFrameAtOrAfterItsTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrameLoop, AnObjectsFrameListenerStopsWithTheObject) {
+    support::Harness h;
+    auto& e = h.engine();
+    auto r = e.newRect(e.stage(), 0, 0, 4, 4);
+    int calls = 0;
+    e.onFrame(r, [&](const eng::FrameEvent&) { ++calls; });
+    h.frames(3);
+    r->removeSelf();
+    h.frames(3);
+    EXPECT_EQ(calls, 3);
+}
+
+}  // namespace

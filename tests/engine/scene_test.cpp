@@ -158,3 +158,22 @@ TEST(Scenes, VisitScopeClosesAtHideWillAndLifeScopeAfterDestroy) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Scenes, AFadeWithoutATimeTakesTheDefaultLength) {
+    Fixture f;
+    f.scenes().goTo("a");
+    f.h.frames(1);
+    f.scenes().goTo("b", {eng::SceneEffect::Fade});
+    f.h.advance(eng::SceneManager::kDefaultFadeMs - 20);
+    EXPECT_TRUE(f.scenes().isMoving());
+    f.h.advance(40);
+    EXPECT_FALSE(f.scenes().isMoving());
+    f.scenes().goTo("c", {});  // a bare move without a time ends in the next tween phase
+    f.h.frames(1);
+    EXPECT_FALSE(f.scenes().isMoving());
+    EXPECT_EQ(f.scenes().current(), "c");
+}
+
+}  // namespace

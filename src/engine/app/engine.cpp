@@ -59,6 +59,11 @@ Engine::Engine(EngineOptions options, std::unique_ptr<Renderer> renderer, std::u
     }
 }
 
+FrameListenerHandle Engine::onFrame(const ObjectRef& obj, Scheduler::FrameFn fn, std::source_location where) {
+    if (!obj || obj->isRemoved()) return {};
+    return scheduler_.onFrame(std::move(fn), obj->lifeToken(), where);
+}
+
 void Engine::shutdown() { scenes_->destroyAll(); }
 
 Engine::~Engine() {

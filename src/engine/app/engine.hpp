@@ -56,6 +56,10 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+    // A per-frame listener bound to obj: it stops when obj is removed (or scope closes).
+    FrameListenerHandle onFrame(const ObjectRef& obj, Scheduler::FrameFn fn,
+                                std::source_location where = std::source_location::current());
+
     // Destroys every loaded scene (with its destroy event) while the engine is still whole.
     // The destructor calls it too; a second call is a no-op.
     void shutdown();

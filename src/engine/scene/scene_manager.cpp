@@ -53,6 +53,7 @@ std::vector<std::string> SceneManager::loadedScenes() const {
 }
 
 void SceneManager::goTo(std::string name, MoveOptions options) {
+    if (!(options.timeMs >= 0.0)) options.timeMs = options.effect == SceneEffect::Fade ? kDefaultFadeMs : 0.0;
     if (!factories_.count(name)) {
         log("scene: goTo unknown scene '", name, "' ignored");
         return;

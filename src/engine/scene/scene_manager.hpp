@@ -52,7 +52,8 @@ enum class SceneEffect { None, Fade };
 
 struct MoveOptions {
     SceneEffect effect = SceneEffect::None;
-    double timeMs = 0.0;
+    // Negative: the default, kDefaultFadeMs for a fade and 0 for a bare move.
+    double timeMs = -1.0;
     double delayMs = 0.0;
 };
 
