@@ -74,11 +74,6 @@ double DisplayObject::timeNow() { return gTimeSource ? gTimeSource() : 0.0; }
 
 void DisplayObject::notifyTransform() {
     for (const auto& a : attachments_) a->onTransformWritten(*this);
-    if (parent_) parent_->markGeometryChanged();
-}
-
-void DisplayObject::markGeometryChanged() {
-    // Bounds are computed on demand, so nothing is cached yet; kept as the one place to hook caching.
 }
 
 void DisplayObject::setX(double v) {
@@ -316,7 +311,6 @@ bool Group::insert(int index, const ObjectRef& child) {
     const int pos = index <= 1 ? 0 : (index > n ? n : index - 1);
     children_.insert(children_.begin() + pos, keep);
     keep->parent_ = this;
-    markGeometryChanged();
     // A body follows the kept local numbers.
     for (const auto& a : keep->attachments_) a->onTransformWritten(*keep);
     return true;
@@ -338,7 +332,6 @@ void Group::removeChild(DisplayObject* c) {
     if (it == children_.end()) return;
     (*it)->parent_ = nullptr;
     children_.erase(it);
-    markGeometryChanged();
 }
 
 void Group::setAnchorChildren(bool on) {
@@ -600,11 +593,11 @@ void Sprite::play() {
     if (!writable()) return;
     const Sequence* s = current();
     if (!s) return;
-    if (!playing_ && s->loopCount > 0 && entry_ >= s->entries() && lastReported_ == -1) entry_ = 1;
+    if (!playing_ && finished_) entry_ = 1;
+    finished_ = false;
     playing_ = true;
     startMs_ = timeNow();
     startEntry_ = entry_;
-    lastReported_ = entry_;
     if (listener_) listener_(*this, SpritePhase::Began);
 }
 
@@ -636,7 +629,7 @@ void Sprite::advance(double nowMs) {
     if (s->loopCount > 0 && absolute >= static_cast<long long>(n) * s->loopCount) {
         entry_ = n;
         playing_ = false;
-        lastReported_ = -1;  // a finished play-once sequence restarts at entry 1 on play()
+        finished_ = true;
         if (listener_) listener_(*this, SpritePhase::Ended);
         return;
     }

@@ -226,9 +226,6 @@ public:
     virtual bool getProp(Prop p, double& out) const;
     virtual bool setProp(Prop p, double v);
 
-    // Set when geometry changes, so anchorChildren groups recompute lazily.
-    void markGeometryChanged();
-
     // Hooks called by removal; the engine uses these to end tweens and drop focus.
     static void setRemovalHook(std::function<void(DisplayObject&)> hook);
     // The engine clock's time, for objects that start timed playback (sprites).
@@ -490,7 +487,7 @@ private:
     bool startPending_ = false;
     double startMs_ = 0.0;
     int startEntry_ = 1;
-    int lastReported_ = 1;
+    bool finished_ = false;  // a play-once sequence ran out; play() restarts it at entry 1
     SpriteListener listener_;
 };
 using SpriteRef = std::shared_ptr<Sprite>;

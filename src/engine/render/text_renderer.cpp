@@ -55,8 +55,7 @@ void TextService::measure(Text& t) {
     if (t.isRemoved()) return;
     const TextLayout l = layout(t);
     t.setMeasuredSize(l.width(), l.height());
-    // A group that anchors its children must see the new size.
-    t.markGeometryChanged();
+    // Group bounds (anchorChildren included) are computed on demand, so they see the new size.
     Entry& e = entryFor(t);
     e.measured = inputsOf(t);
     e.hasMeasure = true;
