@@ -3,6 +3,7 @@
 #include "game/hub/gamescreen.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/platform/platform.hpp"
 #include "game/shell/channelplan.hpp"
 #include "game/shell/loadnextscene.hpp"
 #include "game/shell/onkeyevent.hpp"
@@ -12,8 +13,11 @@ namespace game {
 namespace {
 
 void preparesystemui(Game& game) {
-    // The status bar and the system navigation exist only on phones; the desktop window has
-    // neither, so only the clear colour is set here.
+    // No status bar, and the system navigation kept hidden (sticky) for the whole run; on the
+    // desktop, which has neither, the platform only records the wish.
+    eng::Platform& platform = game.engine.platform();
+    platform.setStatusBarHidden(true);
+    platform.setNavigationHidden(true);
     game.engine.renderer().setClearColor(0.2, 0.6, 1.0);
 }
 

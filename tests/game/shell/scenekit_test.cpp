@@ -178,6 +178,46 @@ TEST_F(SceneKit, CurtainAndTransitTiming) {
     EXPECT_EQ(h_->errorCount(), 0u);
 }
 
+TEST_F(SceneKit, DoorSoundCutsAndCurtainResetByScene) {
+    // Each scene arrives behind the curtain from the info scene and leaves by it again: its
+    // door sound on the raise and on the drop, and whether its start step parks the curtain at
+    // alpha 0. The pre-wash starts its rising door 19 ms into the arrival.
+    const double whole = game::SceneValues::wholesound;
+    const struct {
+        const char* scene;
+        double raiseCut, raiseDelay, dropCut;
+        double alphaAfterStart;
+    } cases[] = {
+        {"gamescreen", 2100, 0, 1400, 0.0},   {"carselectionscreen", 1400, 0, 1400, 0.0},
+        {"prewash", 2100, 19, 1450, 0.0},     {"mainwash", 2100, 0, 1450, 0.0},
+        {"siegertreppe", 2100, 0, 1450, 1.0}, {"laboratory", whole, 0, whole, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        boot();
+        arriveAt("infoscreen");
+        standin_.movetarget["infoscreen"] = c.scene;
+        standin_.movetarget[c.scene] = "infoscreen";
+        tapControl("move");
+        ASSERT_TRUE(waitStarted(c.scene));
+        const shelltest::Visit& v = rec_.last(c.scene);
+        const eng::PlayRecord* raise = lastPlay(game::channelplan::garagedoor);
+        ASSERT_NE(raise, nullptr);
+        EXPECT_EQ(raise->cutMs, c.raiseCut);
+        EXPECT_NEAR(raise->startMs, frameAt(v.showDid + c.raiseDelay), 1e-6);
+        EXPECT_EQ(loaderOf(c.scene).soundplay.get("garagedoor").channel, game::channelplan::garagedoor);
+        EXPECT_EQ(curtain()->alpha(), c.alphaAfterStart);
+
+        h_->advance(3000);
+        const std::size_t doors = plays(game::channelplan::garagedoor).size();
+        tapControl("move");
+        h_->advance(kClickMs + 4 * kFrame);
+        ASSERT_EQ(plays(game::channelplan::garagedoor).size(), doors + 1);
+        EXPECT_EQ(lastPlay(game::channelplan::garagedoor)->cutMs, c.dropCut);
+        EXPECT_EQ(h_->errorCount(), 0u);
+    }
+}
+
 TEST_F(SceneKit, ArrivalAfterABackKey) {
     // The laboratory leaves the curtain parked at alpha 1: the hub then plays its door sound and
     // waits for a raise that moves nothing. The car selection resets it: the hub starts 1 ms later.

@@ -54,6 +54,9 @@ TEST_F(StartUp, SetsTheStateDefaultsAndGlobals) {
     EXPECT_TRUE(g.natureSoundChannel.empty());
     EXPECT_TRUE(h_->engine().keys().hasListener("onKeyEvent"));
     EXPECT_EQ(h_->engine().renderer().clearColor(), (eng::Color{0.2, 0.6, 1.0, 1.0}));
+    // No status bar, and the system navigation kept hidden for the whole run.
+    EXPECT_TRUE(h_->platform().statusBarHidden());
+    EXPECT_TRUE(h_->platform().navigationHidden());
 }
 
 TEST_F(StartUp, LayersThePreloadPictureCurtainAndBars) {
