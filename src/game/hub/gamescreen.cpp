@@ -164,12 +164,11 @@ void gamescreen::attachbuttons() {
     auto handler = [this](eng::TouchEvent& e) {
         return kit_.buttongate(e, [this](const std::string& name) { return action(name); });
     };
+    // The controls take touches only where something of them shows: a hit-testable shop group
+    // would let its speech bubble, at alpha 0 between cycles, catch taps on the sky and the roof.
     for (const eng::ObjectRef& control : {obj("btn_play"), eng::ObjectRef(group("shop")),
                                           eng::ObjectRef(group("laboratory")), obj("garage_speaker")})
-        if (alive(control)) {
-            control->setHitTestable(true);
-            control->addTouchListener("buttongate", handler, visitScope());
-        }
+        if (alive(control)) control->addTouchListener("buttongate", handler, visitScope());
 }
 
 // [SECTION] Controls

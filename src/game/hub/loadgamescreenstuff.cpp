@@ -18,7 +18,9 @@ namespace {
 // the rest is chosen so the pieces sit on the buildings as drawn.
 // The laboratory's chimney group has its origin at the top of its content (the hat's top), so a
 // squash that moves it down by (1 - s) x its height keeps the pipe's foot in place.
-constexpr double kChimneyX = 125.0;
+// The garage stands in front of the laboratory's right half (from x 87), so the pipe and both
+// tubes stand in the part of the roof left of it, where they and the smoke can be seen.
+constexpr double kChimneyX = 76.0;
 constexpr double kChimneyTopY = 30.0;
 constexpr double kHatAnchorX = 0.45;
 constexpr double kHatAnchorY = 0.75;
@@ -30,8 +32,9 @@ constexpr double kPipeTopInGroup = kHatH - 6.0;
 // the point it flaps about.
 constexpr double kSmokeDx = 0.18 * kHatW;
 constexpr double kSmokeDy = -0.22 * kHatH;
-// The tubes stand left of the pipe, above the building's roof (its top is at y 119.96).
-constexpr double kTube1X = 86.0, kTube1Y = 104.0;
+// The tubes stand left of the pipe, above the building's roof (its top is at y 119.96): the
+// test tube at the roof's left end, the flask between it and the pipe.
+constexpr double kTube1X = 12.0, kTube1Y = 104.0;
 constexpr double kTube2X = 40.0, kTube2Y = 108.0;
 // The generator stands in front of the building's lower left corner (3.2, 274).
 constexpr double kGeneratorX = 22.0, kGeneratorY = 246.0;
@@ -90,7 +93,6 @@ void loadgamescreenstuff::loadstuff(Game& game, const eng::GroupRef& target, dou
     sounds.clear();
     soundplay.clear();
     lists.clear();
-    emitters.clear();
     car.reset();
 
     buildsky();
@@ -216,7 +218,6 @@ void loadgamescreenstuff::buildlaboratory(double red, double green, double blue,
     e.setColor(eng::ColorChannel::FinishGreen, 0.75 * green);
     e.setColor(eng::ColorChannel::FinishBlue, 0.75 * blue);
     gfx["emitter"] = smoke;
-    emitters.push_back(smoke);
     auto pipe = game.newImage(chimney, "images/mainmenu/lab_chimney.png", kPipeW, kPipeH);
     pipe->setPosition(0, kPipeTopInGroup + 0.5 * kPipeH);
     gfx["lab_chimney"] = pipe;

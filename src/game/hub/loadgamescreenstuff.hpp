@@ -51,9 +51,7 @@ struct loadgamescreenstuff : SceneLoader {
     // The list `stars` (7 sky stars) and `emoicons` (28 speech-bubble icons) live in lists.
     std::vector<eng::ObjectRef>& stars() { return lists["stars"]; }
     std::vector<eng::ObjectRef>& emoicons() { return lists["emoicons"]; }
-    // The emitters to step each frame (the smoke).
-    std::vector<eng::EmitterRef> emitters;
-    // The view the emitters' absolute particles stay put in.
+    // The scene's view this visit builds into.
     eng::GroupRef view;
 
     // The start angles (degrees) the loader gave the eight cloud arms, and their factors r(i).

@@ -67,7 +67,6 @@ private:
     eng::PlayHandle playonce(const std::string& key, std::function<void()> done = {});
 
     Game& game_;
-    // The run's physics world is not on the engine yet: the title steps its own.
     KeyedTable<eng::ObjectRef> gfx_;
     KeyedTable<eng::SoundHandle> sounds_;
     std::vector<eng::PlayHandle> plays_;

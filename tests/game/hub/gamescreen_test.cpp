@@ -73,6 +73,29 @@ TEST_F(Hub, ControlTable) {
     }
 }
 
+TEST_F(Hub, TheHiddenSpeechBubbleTakesNoTouchForTheShop) {
+    // Over the shop, where only the speech bubble lies, still at alpha 0 between its cycles.
+    auto bubble = L().groups.at("speechbubble");
+    ASSERT_EQ(bubble->alpha(), 0.0);
+    const eng::Bounds b = bubble->contentBounds();
+    const eng::Point p{(b.xMin + b.xMax) / 2, b.yMin + 8};
+    for (const char* key : {"shopfront", "shop_interior", "shopcharacter", "garage_speaker", "btn_play"}) {
+        const eng::Bounds o = gfx(key)->contentBounds();
+        ASSERT_FALSE(p.x >= o.xMin && p.x <= o.xMax && p.y >= o.yMin && p.y <= o.yMax) << key;
+    }
+    const std::size_t clicks = plays(5).size();
+    h_->tap(p.x, p.y);
+    h_->advance(200);
+    EXPECT_EQ(plays(5).size(), clicks) << "no control was pressed";
+    EXPECT_EQ(game().state.buttonsactive, 1);
+    EXPECT_EQ(game().state.nextscene, "");
+    // Shown, the bubble is part of the shop like its building.
+    bubble->setAlpha(1);
+    h_->tap(p.x, p.y);
+    EXPECT_EQ(game().state.buttonsactive, 0);
+    EXPECT_TRUE(h_->advanceUntil([&] { return game().state.nextscene == "infoscreen"; }, 500));
+}
+
 TEST_F(Hub, UnknownNamesReopenTheGateAtOnce) {
     EXPECT_EQ(hub()->action("duck").kind, game::ButtonAction::Kind::Unhandled);
     EXPECT_EQ(hub()->action("").kind, game::ButtonAction::Kind::Unhandled);

@@ -189,6 +189,27 @@ TEST_F(HubLoader, CloudArmsPivotFarBelowTheScreenAtTheirStartAngles) {
     }
 }
 
+TEST_F(HubLoader, ChimneyAndTubesRiseAboveTheLaboratoryWhereTheGarageLeavesThemInSight) {
+    // The garage is drawn in front of the laboratory; what stands behind its picture is hidden.
+    const eng::Bounds garage = gfx("garage")->contentBounds();
+    const eng::Bounds lab = gfx("laboratory")->contentBounds();
+    const auto centreX = [](const eng::Bounds& b) { return (b.xMin + b.xMax) / 2; };
+    // The pipe and the hat's pivot (where the smoke leaves) stand clear of the garage.
+    const eng::Point pipeTop = gfx("lab_chimney")->localToContent(0, -0.5 * gfx("lab_chimney")->height());
+    const eng::Point pivot = gfx("lab_chimneyhat")->localToContent(0, 0);
+    EXPECT_LT(pipeTop.x, garage.xMin - 8);
+    EXPECT_LT(pivot.x, garage.xMin - 8);
+    EXPECT_LT(pipeTop.y, lab.yMin);
+    EXPECT_LT(gfx("lab_chimneyhat")->contentBounds().yMin, lab.yMin);
+    for (const char* tube : {"lab_tube1", "lab_tube2"}) {
+        const eng::Bounds b = gfx(tube)->contentBounds();
+        EXPECT_LE(b.xMax, garage.xMin) << tube;
+        EXPECT_GE(centreX(b), lab.xMin) << tube;
+        EXPECT_LT(b.yMin, lab.yMin) << tube << " reaches above the roof";
+        EXPECT_LT(centreX(b), pipeTop.x) << tube << " stands left of the pipe";
+    }
+}
+
 TEST_F(HubLoader, TubesTakeThePaletteAndSmokeTheWashColour) {
     const auto l1 = gfx("lab_tube1_liquid")->fillColor();
     const auto l2 = gfx("lab_tube2_liquid")->fillColor();
