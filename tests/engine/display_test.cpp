@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <vector>
 
 #include "support/harness.hpp"
 
@@ -209,8 +212,8 @@ TEST(DisplaySprites, SequencesAreTimedByTheClock) {
     support::Harness h;
     auto& e = h.engine();
     auto sheet = e.newImageSheet("images/missing-sheet.png", 32, 32, 16, 512, 32);
-    eng::Sequence fly{"fly", 1, 16, {}, 320, 0};  // 20 ms per entry
-    eng::Sequence plop{"plop", 0, 0, {9, 3, 3}, 60, 1};
+    eng::Sequence fly{"fly", 1, 16, {}, 320, 0, nullptr};  // 20 ms per entry
+    eng::Sequence plop{"plop", 0, 0, {9, 3, 3}, 60, 1, nullptr};
     auto s = e.newSprite(e.stage(), sheet, {fly, plop});
     EXPECT_EQ(s->sequence(), "fly");
     EXPECT_FALSE(s->isPlaying());
@@ -232,6 +235,91 @@ TEST(DisplaySprites, SequencesAreTimedByTheClock) {
     s->setSequence("unknown");
     EXPECT_EQ(s->sequence(), "plop");
     EXPECT_TRUE(h.logged("unknown sequence"));
+}
+
+// After a play-once sequence ran out, only a bare play() restarts it at entry 1; a jump or a new
+// sequence first makes play() start from the entry they set.
+TEST(DisplaySprites, PlayAfterAFinishedPassStartsFromTheEntrySetSinceThen) {
+    enum class Then { Nothing, SetFrame, SetSequence, SetSequenceAndFrame };
+    struct Case {
+        Then then;
+        const char* sequence;  // after play()
+        int entry;             // right after play()
+        int frameLater;        // sheet frame one entry (20 ms) further
+    };
+    const Case cases[] = {
+        {Then::Nothing, "once", 1, 2},
+        {Then::SetFrame, "once", 3, 4},
+        {Then::SetSequence, "other", 1, 6},
+        {Then::SetSequenceAndFrame, "other", 2, 7},
+    };
+    for (const Case& c : cases) {
+        support::Harness h;
+        auto& e = h.engine();
+        auto sheet = e.newImageSheet("images/missing-sheet.png", 32, 32, 16, 512, 32);
+        eng::Sequence once{"once", 1, 4, {}, 80, 1, nullptr};    // frames 1-4, 20 ms each, one pass
+        eng::Sequence other{"other", 5, 4, {}, 80, 1};  // frames 5-8
+        auto s = e.newSprite(e.stage(), sheet, {once, other});
+        s->play();
+        h.frames(6);  // 100 ms: the pass is over
+        ASSERT_FALSE(s->isPlaying());
+        ASSERT_EQ(s->entry(), 4);
+        if (c.then == Then::SetFrame) s->setFrame(3);
+        if (c.then == Then::SetSequence || c.then == Then::SetSequenceAndFrame) s->setSequence("other");
+        if (c.then == Then::SetSequenceAndFrame) s->setFrame(2);
+        s->play();
+        EXPECT_EQ(s->sequence(), c.sequence);
+        EXPECT_EQ(s->entry(), c.entry) << static_cast<int>(c.then);
+        h.frames(2);  // 33 ms: one entry on
+        EXPECT_EQ(s->frame(), c.frameLater) << static_cast<int>(c.then);
+        EXPECT_TRUE(s->isPlaying());
+    }
+}
+
+TEST(DisplaySprites, ThrowingSpriteListenerIsReportedAndPlaybackGoesOn) {
+    support::Harness h;
+    auto& e = h.engine();
+    auto sheet = e.newImageSheet("images/missing-sheet.png", 32, 32, 16, 512, 32);
+    auto s = e.newSprite(e.stage(), sheet, {eng::Sequence{"loop", 1, 4, {}, 80, 0}});
+    std::vector<eng::SpritePhase> seen;
+    s->setSpriteListener([&](eng::Sprite&, eng::SpritePhase p) {
+        seen.push_back(p);
+        if (p == eng::SpritePhase::Next) throw std::runtime_error("sprite boom");
+    });
+    s->play();
+    h.frames(6);  // 100 ms: entries 2, 3, 4, then the loop back to 1 and on to 2
+    EXPECT_EQ(s->frame(), 2);
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), eng::SpritePhase::Loop), 1);
+    EXPECT_EQ(h.errorCount(), static_cast<std::size_t>(std::count(seen.begin(), seen.end(), eng::SpritePhase::Next)));
+    EXPECT_TRUE(h.logged("sprite boom"));
+}
+
+// A capture measures its group's bounds exactly, also where they are not whole pixels.
+TEST(DisplayCaptures, ImageMeasuresTheBoundsAndSitsAtTheirCentre) {
+    struct Case {
+        int pixelW, pixelH;  // the screen, which decides 1 or 2 px per unit
+        double w, h;
+    };
+    const Case cases[] = {{480, 320, 100.3, 40.5}, {960, 640, 100.3, 40.5}, {480, 320, 12, 7}};
+    for (const Case& c : cases) {
+        support::HarnessOptions o;
+        o.pixelW = c.pixelW;
+        o.pixelH = c.pixelH;
+        support::Harness h(o);
+        auto& e = h.engine();
+        auto g = e.newGroup(e.stage());
+        g->setPosition(50, 60);
+        auto r = e.newRect(g, 0, 0, c.w, c.h);
+        r->setAnchor(0, 0);
+        auto shot = e.capture(g);
+        EXPECT_DOUBLE_EQ(shot->width(), c.w) << c.pixelW << " " << c.w;
+        EXPECT_DOUBLE_EQ(shot->height(), c.h) << c.pixelW << " " << c.h;
+        EXPECT_DOUBLE_EQ(shot->x(), 50 + c.w / 2);
+        EXPECT_DOUBLE_EQ(shot->y(), 60 + c.h / 2);
+        const double density = c.pixelW >= 720 ? 2.0 : 1.0;
+        EXPECT_EQ(shot->picture()->pixelW, static_cast<int>(std::ceil(c.w * density)));
+    }
 }
 
 struct LetterboxCase {

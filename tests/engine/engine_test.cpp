@@ -26,6 +26,32 @@ TEST(FrameLoop, PhasesRunInTheirFixedOrder) {
     EXPECT_EQ(order, (std::vector<std::string>{"input", "timer", "tween", "frame"}));
 }
 
+TEST(FrameLoop, TouchesAndKeysOfOneFrameArriveInTheirOrder) {
+    // "t" is a touch, "k" a back key event, queued in this order before one frame.
+    const char* cases[] = {"tk", "kt", "tkt", "ktk", "ttkk"};
+    for (const std::string order : cases) {
+        support::Harness h;
+        auto& e = h.engine();
+        auto pad = e.newRect(e.stage(), 240, 160, 480, 320);
+        std::string seen;
+        pad->addTouchListener("pad", [&](eng::TouchEvent&) { return seen += 't', true; });
+        e.keys().addListener("keys", [&](const eng::KeyEvent&) { return seen += 'k', true; });
+        bool down = true;
+        int touch = 0;
+        for (char c : order) {
+            if (c == 'k') {
+                e.queueKey({down ? eng::KeyPhase::Down : eng::KeyPhase::Up, "back"});
+                down = !down;
+            } else {
+                const auto phase = touch++ == 0 ? eng::TouchPhase::Began : eng::TouchPhase::Ended;
+                e.touches().queue(phase, 100, 100, 1);
+            }
+        }
+        h.frames(1);
+        EXPECT_EQ(seen, order);
+    }
+}
+
 TEST(FrameLoop, TapReachesTheTopmostObjectThroughTheHarness) {
     support::Harness h;
     auto& e = h.engine();

@@ -113,6 +113,23 @@ TEST_F(Keys, ChangesDuringDispatchApplyFromTheNextEvent) {
     EXPECT_EQ(order, (std::vector<std::string>{"leave", "late"}));
 }
 
+TEST_F(Keys, KeyOfAClosedScopeIsFreeForANewRegistration) {
+    // The back-key listener of a scene's earlier visit must not keep its key from the next visit.
+    std::vector<std::string> order;
+    auto firstVisit = std::make_unique<eng::Scope>();
+    keys.addListener(
+        "onKeyEvent", [&](const KeyEvent&) { return order.push_back("first"), true; }, firstVisit->token());
+    firstVisit->close();
+    EXPECT_FALSE(keys.hasListener("onKeyEvent"));
+    eng::Scope secondVisit;
+    keys.addListener(
+        "onKeyEvent", [&](const KeyEvent&) { return order.push_back("second"), true; }, secondVisit.token());
+    keys.addListener("onKeyEvent", [&](const KeyEvent&) { return order.push_back("third"), true; });  // taken
+    EXPECT_TRUE(keys.deliver(back(KeyPhase::Up)));
+    EXPECT_EQ(order, (std::vector<std::string>{"second"}));
+    EXPECT_EQ(system, 0);
+}
+
 TEST(KeysDefault, UnhandledBackReleaseIsCountedWithoutAHook) {
     eng::KeyDispatcher keys;
     keys.deliver(back(KeyPhase::Up));

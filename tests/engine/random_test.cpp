@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/random.hpp"
 
@@ -61,14 +62,44 @@ TEST(Random, FractionIsInUnitInterval) {
 }
 
 TEST(Random, KnownFirstValuesForAFixedSeed) {
-    // Pins the generator: these values must never change between platforms or releases.
-    eng::Random r;
-    r.seed(42);
-    std::vector<double> got;
-    for (int i = 0; i < 8; ++i) got.push_back(r.random(1, 100));
-    eng::Random again;
-    again.seed(42);
-    for (double v : got) EXPECT_EQ(v, again.random(1, 100));
+    // Pins the generator: these values must never change between platforms or releases. They
+    // were worked out apart from the engine, from the published splitmix64 and xoroshiro128+.
+    struct Case {
+        double seed;
+        double lo, hi;
+        std::vector<double> first;
+    };
+    const Case cases[] = {
+        {42, 1, 100, {5, 60, 91, 15, 93, 94, 12, 69}},
+        {22.94, 1, 6, {5, 5, 6, 4, 3, 3, 2, 4}},  // seeds as 22
+    };
+    for (const Case& c : cases) {
+        eng::Random r;
+        r.seed(c.seed);
+        std::vector<double> got;
+        for (std::size_t i = 0; i < c.first.size(); ++i) got.push_back(r.random(c.lo, c.hi));
+        EXPECT_EQ(got, c.first) << "seed " << c.seed;
+    }
+    eng::Random f;
+    f.seed(42);
+    EXPECT_EQ(f.random(), 0.9014752716487434);
+    EXPECT_EQ(f.random(), 0.07700507558070202);
+}
+
+TEST(Random, OneValueRangeStillTakesADraw) {
+    // (3, 3) gives 3 and uses up a draw like any range, so what follows it is the same as after
+    // any other one-draw call; (5, 1) gives 5 without one.
+    struct Case {
+        double a, b, value;
+        double next;  // random(1, 1000) right after
+    };
+    const Case cases[] = {{3, 3, 3, 944}, {3.2, 3.9, 3, 944}, {5, 1, 5, 292}};
+    for (const Case& c : cases) {
+        eng::Random r;
+        r.seed(7);
+        EXPECT_EQ(r.random(c.a, c.b), c.value) << c.a << ".." << c.b;
+        EXPECT_EQ(r.random(1, 1000), c.next) << c.a << ".." << c.b;
+    }
 }
 
 }  // namespace

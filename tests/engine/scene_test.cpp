@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,66 @@ TEST(Scenes, GoToDuringAMoveIsIgnoredButAWaitingMoveIsReplaced) {
     EXPECT_TRUE(f.h.logged("unknown scene 'nowhere'"));
 }
 
+TEST(Scenes, GoToTheCurrentSceneLeavesAWaitingMoveAlone) {
+    Fixture f;
+    f.scenes().goTo("a");
+    f.h.frames(1);
+    f.scenes().goTo("b", {eng::SceneEffect::None, 0, 100});
+    f.h.frames(1);
+    f.scenes().goTo("a");  // the current scene: ignored, so the move to b still comes
+    EXPECT_TRUE(f.scenes().hasPendingMove());
+    f.h.advance(150);
+    EXPECT_EQ(f.scenes().current(), "b");
+    EXPECT_TRUE(f.h.logged("goTo the current scene 'a' ignored"));
+}
+
+// Game code in the events of a running move may try to start another move or remove one of the
+// two scenes; the move runs until B's show "did" begins, so both are refused until then.
+TEST(Scenes, EventsInsideAMoveCannotStartAnotherOrRemoveItsScenes) {
+    struct Case {
+        const char* scene;  // whose event tries
+        const char* event;
+        bool goToIgnored;
+        bool removalRefused;
+    };
+    const Case cases[] = {
+        {"a", "hide will", true, true},  {"b", "create", true, true},    {"b", "show will", true, true},
+        {"a", "hide did", true, true},   {"b", "show did", false, false},
+    };
+    for (const Case& c : cases) {
+        struct Hooked : eng::Scene {
+            std::function<void(const std::string&)> on;
+            void create() override { on("create"); }
+            void show(eng::ScenePhase p) override { on(p == eng::ScenePhase::Will ? "show will" : "show did"); }
+            void hide(eng::ScenePhase p) override { on(p == eng::ScenePhase::Will ? "hide will" : "hide did"); }
+        };
+        support::Harness h;
+        auto& scenes = h.engine().scenes();
+        bool armed = false, tried = false;
+        for (const char* n : {"a", "b", "c"})
+            scenes.registerScene(n, [&, n] {
+                auto s = std::make_unique<Hooked>();
+                s->on = [&, n](const std::string& event) {
+                    if (!armed || tried || std::string(n) != c.scene || event != c.event) return;
+                    tried = true;
+                    scenes.removeScene("a");
+                    scenes.goTo("c");
+                };
+                return s;
+            });
+        scenes.goTo("a");
+        h.frames(1);
+        armed = true;
+        scenes.goTo("b", {eng::SceneEffect::Fade, 100, 0});
+        h.advance(300);
+        const std::string what = std::string(c.scene) + " " + c.event;
+        EXPECT_TRUE(tried) << what;
+        EXPECT_EQ(scenes.current(), c.goToIgnored ? "b" : "c") << what;
+        EXPECT_EQ(scenes.isLoaded("a"), c.removalRefused) << what;
+        EXPECT_EQ(h.errorCount(), 0u) << what;
+    }
+}
+
 TEST(Scenes, RemovalRules) {
     Fixture f;
     f.scenes().removeScene("never-loaded");  // no-op
@@ -155,6 +216,39 @@ TEST(Scenes, VisitScopeClosesAtHideWillAndLifeScopeAfterDestroy) {
     EXPECT_EQ(lateCalls, 0);
     f.scenes().removeScene("a");
     EXPECT_FALSE(life.isOpen());
+}
+
+TEST(Scenes, CreateBelongsToTheFirstVisit) {
+    // What create binds to the visit scope runs during that visit and stops at its hide "will";
+    // the next visit gets a fresh scope of its own.
+    struct Creator : eng::Scene {
+        support::Harness* h = nullptr;
+        std::vector<std::uint64_t>* fired = nullptr;
+        void create() override {
+            h->engine().timers().after(
+                10, [this](eng::TimerHandle, int) { fired->push_back(h->engine().frameCount()); }, 0, visitScope());
+        }
+    };
+    support::Harness h;
+    std::vector<std::uint64_t> fired;
+    h.engine().scenes().registerScene("maker", [&] {
+        auto s = std::make_unique<Creator>();
+        s->h = &h;
+        s->fired = &fired;
+        return s;
+    });
+    h.engine().scenes().registerScene("other", [] { return std::make_unique<eng::Scene>(); });
+    h.engine().scenes().goTo("maker");
+    const eng::ScopeToken firstVisit = h.engine().scenes().find("maker")->visitScope();
+    EXPECT_TRUE(firstVisit.isOpen());
+    h.frames(3);
+    EXPECT_EQ(fired, (std::vector<std::uint64_t>{1, 2, 3}));
+    h.engine().scenes().goTo("other");
+    EXPECT_FALSE(firstVisit.isOpen());
+    h.frames(3);
+    EXPECT_EQ(fired.size(), 3u);
+    h.engine().scenes().goTo("maker");
+    EXPECT_TRUE(h.engine().scenes().find("maker")->visitScope().isOpen());
 }
 
 }  // namespace

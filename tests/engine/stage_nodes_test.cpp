@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "support/harness.hpp"
 
@@ -73,6 +74,94 @@ TEST(EmitterNodes, BrokenOrMissingFilesGiveEmptyEmittersAndOneLine) {
     broken->removeSelf();
     h.frames(1);  // a removed emitter is no longer stepped
     EXPECT_EQ(h.errorCount(), 0u);
+}
+
+// A removed emitter is a stale handle: whatever leftover game code calls, its state stays what
+// it was and it never spawns again (a sound gate reading "playing" would start a sound).
+TEST(EmitterNodes, ARemovedEmitterIgnoresEveryCall) {
+    Resources res;
+    res.write("still.json", kStill);
+    support::Harness h(res.options());
+    auto& e = h.engine();
+    struct Case {
+        const char* name;
+        bool pausedBefore;
+        std::function<void(eng::EmitterNode&)> call;
+    };
+    const Case cases[] = {
+        {"start from paused", true, [](eng::EmitterNode& n) { n.start(); }},
+        {"start through the emitter", true, [](eng::EmitterNode& n) { n.emitter().start(); }},
+        {"stop", false, [](eng::EmitterNode& n) { n.stop(); }},
+        {"pause", false, [](eng::EmitterNode& n) { n.pause(); }},
+        {"colour", false, [](eng::EmitterNode& n) { n.setColor(eng::ColorChannel::StartRed, 0.5); }},
+        {"absolute", false, [](eng::EmitterNode& n) { n.setAbsolutePosition(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto node = e.newEmitter(e.stage(), "still.json");
+        h.frames(3);
+        if (c.pausedBefore) node->pause();
+        ASSERT_GT(node->emitter().particleCount(), 0u);
+        const std::string before(node->state());
+        const double red = node->emitter().config().startColor.r;
+        node->removeSelf();
+        EXPECT_EQ(node->emitter().particleCount(), 0u);  // dropped without callbacks
+        c.call(*node);
+        node->emitter().update(0.5);
+        h.frames(3);
+        EXPECT_EQ(node->state(), before);
+        EXPECT_EQ(node->emitter().particleCount(), 0u);
+        EXPECT_EQ(node->emitter().config().startColor.r, red);
+        EXPECT_EQ(node->emitter().positionMode(), eng::PositionMode::Relative);
+    }
+    EXPECT_EQ(h.errorCount(), 0u);
+}
+
+// The file's factor pair decides the mode; pairs that need a custom mode fall back where the
+// renderer has none (software), the custom one with one log line per emitter.
+TEST(EmitterNodes, BlendPairsPickTheSdlModeForTheRenderer) {
+    support::Harness h;
+    const SDL_BlendMode oneOne =
+        SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+                                   SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+    // Colour by the file's factors; alpha as normal blending, so a masked group's target keeps the
+    // particles' coverage.
+    const SDL_BlendMode dstAlpha = SDL_ComposeCustomBlendMode(
+        SDL_BLENDFACTOR_DST_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA, SDL_BLENDOPERATION_ADD,
+        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    const SDL_BlendMode srcColour = SDL_ComposeCustomBlendMode(
+        SDL_BLENDFACTOR_SRC_COLOR, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+        SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    struct Case {
+        int src, dst;
+        SDL_BlendMode gl, software;
+        bool logsOnSoftware;
+    };
+    const Case cases[] = {
+        {770, 771, SDL_BLENDMODE_BLEND, SDL_BLENDMODE_BLEND, false},
+        {1, 771, SDL_BLENDMODE_BLEND, SDL_BLENDMODE_BLEND, false},
+        {770, 1, SDL_BLENDMODE_ADD, SDL_BLENDMODE_ADD, false},
+        {1, 1, oneOne, SDL_BLENDMODE_ADD, false},
+        {774, 0, SDL_BLENDMODE_MOD, SDL_BLENDMODE_MOD, false},
+        {0, 768, SDL_BLENDMODE_MOD, SDL_BLENDMODE_MOD, false},
+        {774, 771, SDL_BLENDMODE_MUL, SDL_BLENDMODE_MUL, false},
+        {772, 773, dstAlpha, SDL_BLENDMODE_BLEND, true},
+        {768, 1, srcColour, SDL_BLENDMODE_BLEND, true},
+        {123, 456, SDL_BLENDMODE_BLEND, SDL_BLENDMODE_BLEND, false},  // unknown: normal (logged at load)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.src) + "/" + std::to_string(c.dst));
+        auto config = eng::loadEmitterConfig(R"({"blendFuncSource": )" + std::to_string(c.src) +
+                                                 R"(, "blendFuncDestination": )" + std::to_string(c.dst) + "}",
+                                             "pair.json");
+        ASSERT_TRUE(config.ok());
+        auto node = eng::make<eng::EmitterNode>(eng::Emitter(*config.value, 1), nullptr);
+        EXPECT_EQ(node->blendMode(true), c.gl);
+        const std::size_t linesBefore = h.logLines().size();
+        EXPECT_EQ(node->blendMode(false), c.software);
+        EXPECT_EQ(node->blendMode(false), c.software);
+        EXPECT_EQ(h.logLines().size() - linesBefore, c.logsOnSoftware ? 1u : 0u);
+    }
 }
 
 const char* kArm = R"({"skeleton": {"spine": "3.8.99"},

@@ -31,13 +31,22 @@ TEST_P(TimerSchedule, FiresOnItsSteadyScheduleAtMostOncePerFrame) {
     for (std::size_t i = 0; i < counts.size(); ++i) EXPECT_EQ(counts[i], static_cast<int>(i + 1));
 }
 
+// Every delay the game uses × iterations {1, 3, 0 = forever}. Frame k is at k · 1000/60 ms: 1, 10
+// and 16.6 ms fire in every frame without bursting; 25 ms dues land exactly on frames 3, 6, 9 and
+// 12; 62.5 and 100 ms keep their steady schedule.
 INSTANTIATE_TEST_SUITE_P(
     Delays, TimerSchedule,
-    ::testing::Values(TimerCase{1, 1, {1}}, TimerCase{1, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
-                      TimerCase{10, 3, {1, 2, 3}}, TimerCase{16.6, 3, {1, 2, 3}},
-                      TimerCase{25, 0, {2, 3, 5, 6, 8, 9, 11, 12}}, TimerCase{62.5, 3, {4, 8, 12}},
-                      TimerCase{100, 1, {6}}, TimerCase{100, 0, {6, 12}}, TimerCase{-5, 1, {1}},
-                      TimerCase{0, 3, {1, 2, 3}}));
+    ::testing::Values(TimerCase{1, 1, {1}}, TimerCase{1, 3, {1, 2, 3}},
+                      TimerCase{1, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+                      TimerCase{10, 1, {1}}, TimerCase{10, 3, {1, 2, 3}},
+                      TimerCase{10, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+                      TimerCase{16.6, 1, {1}}, TimerCase{16.6, 3, {1, 2, 3}},
+                      TimerCase{16.6, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+                      TimerCase{25, 1, {2}}, TimerCase{25, 3, {2, 3, 5}},
+                      TimerCase{25, 0, {2, 3, 5, 6, 8, 9, 11, 12}},
+                      TimerCase{62.5, 1, {4}}, TimerCase{62.5, 3, {4, 8, 12}}, TimerCase{62.5, 0, {4, 8, 12}},
+                      TimerCase{100, 1, {6}}, TimerCase{100, 3, {6, 12}}, TimerCase{100, 0, {6, 12}},
+                      TimerCase{-5, 1, {1}}, TimerCase{0, 3, {1, 2, 3}}));
 
 TEST(Timers, DueTimeLandingOnAFrameCountsInThatFrame) {
     // 1000/60 + 100 + 100 comes out just above 13 * 1000/60 in doubles.
@@ -130,6 +139,31 @@ TEST(Timers, ClosedScopeDropsTheCallbackUnrun) {
     h.frames(5);
     EXPECT_EQ(fired, 2);
     EXPECT_EQ(h.engine().timers().liveTimers(), 0u);
+}
+
+TEST(Timers, ClosedScopeEndsTheTimerForEveryQueryAtOnce) {
+    // Running, paused and not yet due: once the scope closes none of them is live, and a paused
+    // one is freed too although it would never come due.
+    support::Harness h;
+    auto& t = h.engine().timers();
+    auto scope = std::make_unique<eng::Scope>();
+    int fired = 0;
+    const auto running = t.after(500, [&](eng::TimerHandle, int) { ++fired; }, 0, scope->token());
+    const auto paused = t.after(500, [&](eng::TimerHandle, int) { ++fired; }, 1, scope->token());
+    const auto unbound = t.after(500, [&](eng::TimerHandle, int) { ++fired; });
+    t.pause(paused);
+    h.frames(2);
+    scope->close();
+    for (const auto hdl : {running, paused}) {
+        EXPECT_FALSE(t.isLive(hdl));
+        EXPECT_FALSE(t.isRunning(hdl));
+        EXPECT_FALSE(t.resume(hdl));
+        EXPECT_FALSE(t.cancel(hdl));
+    }
+    EXPECT_TRUE(t.isRunning(unbound));
+    EXPECT_EQ(t.liveTimers(), 1u);
+    h.advance(600);
+    EXPECT_EQ(fired, 1);
 }
 
 TEST(Timers, ThrowingCallbackCountsAsFiredAndTheLoopGoesOn) {

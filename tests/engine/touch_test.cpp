@@ -420,6 +420,46 @@ TEST_F(TouchGraph, ScopeClosedDuringDispatchDropsListenerUnrun) {
     EXPECT_EQ(later, 0);
 }
 
+// A scene that comes back registers again under the key of its earlier visit, bound to its new
+// visit scope; the closed registration must not keep that key taken.
+TEST_F(TouchGraph, KeyOfAClosedScopeIsFreeForANewRegistration) {
+    enum class Kind { Object, Screen };
+    struct Case {
+        Kind kind;
+        bool closeFirst;
+        const char* expected;  // which registration hears the tap
+    };
+    const Case cases[] = {
+        {Kind::Object, true, "second"},
+        {Kind::Object, false, "first"},
+        {Kind::Screen, true, "second"},
+        {Kind::Screen, false, "first"},
+    };
+    for (const Case& c : cases) {
+        touches = eng::TouchDispatcher{};
+        SetUp();
+        order.clear();
+        auto button = rect(stage, 100, 100, 40, 40);
+        auto firstVisit = std::make_unique<eng::Scope>();
+        auto secondVisit = std::make_unique<eng::Scope>();
+        auto add = [&](const char* who, const eng::Scope& visit) {
+            auto fn = [this, who](eng::TouchEvent&) { return order.push_back(who), true; };
+            if (c.kind == Kind::Object)
+                button->addTouchListener("buttongate", fn, visit.token());
+            else
+                touches.addScreenListener("touchcarfunc", fn, visit.token());
+        };
+        add("first", *firstVisit);
+        if (c.closeFirst) firstVisit->close();
+        add("second", *secondVisit);
+        EXPECT_EQ(touches.hasScreenListener("touchcarfunc"), c.kind == Kind::Screen);
+        send(TouchPhase::Began, 100, 100);
+        EXPECT_EQ(joined(), c.expected) << (c.kind == Kind::Object ? "object" : "screen")
+                                        << (c.closeFirst ? " after close" : " while open");
+        send(TouchPhase::Ended, 100, 100);
+    }
+}
+
 // --- Queueing -------------------------------------------------------------------------------
 
 TEST_F(TouchGraph, MovesCoalescePerFrameButBeganAndEndedStay) {

@@ -112,8 +112,14 @@ void Engine::step(double dtMs) {
 void Engine::phaseInput() {
     // Texts changed since the last frame are measured before hit tests see them.
     text_->refresh();
-    touches_.dispatch(clock_.now());
-    keys_.dispatch();
+    // Touches and keys in the order they arrived; whatever listeners queue waits a frame.
+    const std::uint64_t end = inputSerialNow();
+    for (;;) {
+        const std::uint64_t touch = touches_.nextSerial(), key = keys_.nextSerial();
+        if (std::min(touch, key) >= end) break;
+        const bool delivered = touch < key ? touches_.dispatchNext(clock_.now(), end) : keys_.dispatchNext(end);
+        if (!delivered) break;
+    }
     platform_->inputPhase();
 }
 void Engine::phaseSound() { audio_->advance(clock_.now()); }
@@ -236,7 +242,10 @@ ImageRef Engine::capture(const GroupRef& group) {
     }
     const Bounds b = source->contentBounds();
     PictureRef pic = renderer_->capture(*source, letterbox_.scale);
-    auto img = make<Image>(pic, pic->naturalW(), pic->naturalH());
+    // The image measures the bounds exactly; the texture is whole pixels covering them.
+    const double w = b.empty ? pic->naturalW() : b.width();
+    const double h = b.empty ? pic->naturalH() : b.height();
+    auto img = make<Image>(pic, w, h);
     img->setPosition((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
     return img;
 }
@@ -275,7 +284,9 @@ EmitterRef Engine::newEmitter(const GroupRef& parent, const std::string& file) {
         if (result.ok()) {
             const std::string tex = result.value->textureFileName;
             emitter = Emitter(std::move(*result.value), ++emitterSerial_);
-            if (!tex.empty()) texture = pictures_.get(tex);
+            // The texture is named relative to the description file's folder.
+            const auto slash = file.rfind('/');
+            if (!tex.empty()) texture = pictures_.get(slash == std::string::npos ? tex : file.substr(0, slash + 1) + tex);
         } else {
             log("emitter ", file, ": ", result.error, "; using an empty emitter");
         }

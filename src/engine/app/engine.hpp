@@ -4,7 +4,8 @@
 //   1 clock   2 input   3 sound   4 timers   5 tweens (and scene moves)
 //   6 frame listeners   7 physics   8 advance (emitters, sprites)   9 draw
 //
-// Deferred calls run after each phase. Game code runs only inside step().
+// The input phase delivers touches and keys interleaved in their order of arrival, then alert
+// answers. Deferred calls run after each phase. Game code runs only inside step().
 #include <memory>
 #include <optional>
 #include <string>

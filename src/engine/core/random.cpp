@@ -46,7 +46,9 @@ double Random::random(double a, double b) {
     if (!std::isfinite(b)) b = 0.0;
     const double lo = std::floor(a);
     const double hi = std::floor(b);
-    if (lo >= hi) return lo;
+    // Only lo > hi returns without a draw: (3, 3) draws like any other range, so how many draws
+    // a call takes never depends on its range happening to be one value wide.
+    if (lo > hi) return lo;
     const double span = hi - lo + 1.0;
     if (span >= 0x1.0p63) return lo + static_cast<double>(next() >> 11);
     const auto n = static_cast<std::uint64_t>(span);

@@ -17,7 +17,8 @@ public:
 
     // A fraction in [0, 1) from the top 53 bits of one draw.
     double random();
-    // A whole number in [floor(a), floor(b)], both inclusive; floor(a) > floor(b) gives floor(a).
+    // A whole number in [floor(a), floor(b)], both inclusive; floor(a) > floor(b) gives floor(a)
+    // without a draw. Every other range takes at least one draw, a one-value range included.
     double random(double a, double b);
     // random(1, m).
     double random(double m) { return random(1.0, m); }

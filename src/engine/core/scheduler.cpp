@@ -10,11 +10,20 @@ namespace eng {
 Scheduler::Timer* Scheduler::find(TimerHandle h) {
     if (h.index == 0 || h.index >= timers_.size()) return nullptr;
     Timer& t = timers_[h.index];
-    return (t.live && t.generation == h.generation) ? &t : nullptr;
+    if (!t.live || t.generation != h.generation) return nullptr;
+    // A closed scope dropped the timer: free it now rather than when it would have come due
+    // (a paused one never would).
+    if (!t.scope.isOpen()) {
+        release(h.index);
+        return nullptr;
+    }
+    return &t;
 }
 
 const Scheduler::Timer* Scheduler::find(TimerHandle h) const {
-    return const_cast<Scheduler*>(this)->find(h);
+    if (h.index == 0 || h.index >= timers_.size()) return nullptr;
+    const Timer& t = timers_[h.index];
+    return (t.live && t.generation == h.generation && t.scope.isOpen()) ? &t : nullptr;
 }
 
 void Scheduler::enqueue(std::uint32_t index) {

@@ -43,6 +43,7 @@ public:
     // Pause keeps the remaining time; resume sets due = now + remaining.
     bool pause(TimerHandle h);
     bool resume(TimerHandle h);
+    // A timer whose scope has closed counts as cancelled in both.
     bool isRunning(TimerHandle h) const;  // live and not paused
     bool isLive(TimerHandle h) const;     // not finished nor cancelled
     std::size_t liveTimers() const { return liveCount_; }

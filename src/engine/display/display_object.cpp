@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/errors.hpp"
 #include "engine/core/log.hpp"
 
 namespace eng {
@@ -225,6 +226,9 @@ bool DisplayObject::hitsLocal(Point p) const { return localBounds().contains(p);
 
 void DisplayObject::addTouchListener(const std::string& key, TouchListener fn, ScopeToken scope) {
     if (!writable()) return;
+    // A registration whose scope has closed was dropped: its key is free again (a scene that
+    // comes back registers under the key of its earlier visit).
+    std::erase_if(touchListeners_, [&](const KeyedListener& l) { return l.key == key && !l.scope.isOpen(); });
     for (const auto& l : touchListeners_)
         if (l.key == key) return;
     touchListeners_.push_back({key, std::move(fn), std::move(scope)});
@@ -576,6 +580,14 @@ int Sprite::frame() const {
     return s->frameAt(std::clamp(entry_, 1, s->entries()));
 }
 
+void Sprite::notify(SpritePhase phase) {
+    if (!listener_) return;
+    // Game code: a throwing listener is reported and playback goes on. A copy, as the listener
+    // may replace itself.
+    const SpriteListener fn = listener_;
+    guarded("sprite listener", std::source_location::current(), [&] { fn(*this, phase); });
+}
+
 void Sprite::setSequence(const std::string& name) {
     if (!writable()) return;
     for (std::size_t i = 0; i < sequences_.size(); ++i) {
@@ -583,6 +595,7 @@ void Sprite::setSequence(const std::string& name) {
             seq_ = static_cast<int>(i);
             entry_ = 1;
             playing_ = false;
+            finished_ = false;
             return;
         }
     }
@@ -598,7 +611,7 @@ void Sprite::play() {
     playing_ = true;
     startMs_ = timeNow();
     startEntry_ = entry_;
-    if (listener_) listener_(*this, SpritePhase::Began);
+    notify(SpritePhase::Began);
 }
 
 void Sprite::pause() {
@@ -610,6 +623,8 @@ void Sprite::setFrame(int e) {
     const Sequence* s = current();
     if (!s) return;
     entry_ = std::clamp(e, 1, std::max(1, s->entries()));
+    // A jump leaves the finished state: the next play() starts from the entry jumped to.
+    finished_ = false;
     if (playing_) {
         startMs_ = timeNow();
         startEntry_ = entry_;
@@ -630,14 +645,14 @@ void Sprite::advance(double nowMs) {
         entry_ = n;
         playing_ = false;
         finished_ = true;
-        if (listener_) listener_(*this, SpritePhase::Ended);
+        notify(SpritePhase::Ended);
         return;
     }
     const int e = static_cast<int>(absolute % n) + 1;
     if (e != entry_) {
         const bool looped = e < entry_;
         entry_ = e;
-        if (listener_) listener_(*this, looped ? SpritePhase::Loop : SpritePhase::Next);
+        notify(looped ? SpritePhase::Loop : SpritePhase::Next);
     }
 }
 

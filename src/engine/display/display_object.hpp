@@ -198,7 +198,8 @@ public:
     virtual bool hitsLocal(Point local) const;
     virtual bool hasHitArea() const { return true; }
 
-    // Touch listeners under caller-chosen keys: the same key twice registers once.
+    // Touch listeners under caller-chosen keys: the same key twice registers once; a closed
+    // scope drops the listener unrun and frees its key for a new registration.
     void addTouchListener(const std::string& key, TouchListener fn, ScopeToken scope = {});
     void removeTouchListener(const std::string& key);
     bool hasTouchListeners() const;
@@ -471,6 +472,7 @@ public:
     const SheetRef& currentSheet() const;
     const std::vector<Sequence>& sequences() const { return sequences_; }
 
+    // Told of each phase as it happens; one that throws is reported and playback goes on.
     using SpriteListener = std::function<void(Sprite&, SpritePhase)>;
     void setSpriteListener(SpriteListener fn) { listener_ = std::move(fn); }
 
@@ -479,6 +481,7 @@ public:
 
 private:
     const Sequence* current() const;
+    void notify(SpritePhase phase);
     SheetRef sheet_;
     std::vector<Sequence> sequences_;
     int seq_ = 0;
@@ -487,7 +490,9 @@ private:
     bool startPending_ = false;
     double startMs_ = 0.0;
     int startEntry_ = 1;
-    bool finished_ = false;  // a play-once sequence ran out; play() restarts it at entry 1
+    // A play-once sequence ran out; play() restarts it at entry 1. setSequence and setFrame
+    // clear it, so play() after them starts from the entry they set.
+    bool finished_ = false;
     SpriteListener listener_;
 };
 using SpriteRef = std::shared_ptr<Sprite>;

@@ -9,6 +9,8 @@ namespace eng {
 
 void KeyDispatcher::addListener(const std::string& key, Listener fn, ScopeToken scope,
                                 std::source_location where) {
+    // A registration whose scope has closed was dropped: its key is free again.
+    std::erase_if(listeners_, [&](const Entry& e) { return e.key == key && !e.scope.isOpen(); });
     if (hasListener(key)) return;
     listeners_.push_back({key, std::move(fn), std::move(scope), where});
 }
@@ -18,19 +20,29 @@ void KeyDispatcher::removeListener(const std::string& key) {
 }
 
 bool KeyDispatcher::hasListener(const std::string& key) const {
-    return std::any_of(listeners_.begin(), listeners_.end(), [&](const Entry& e) { return e.key == key; });
+    return std::any_of(listeners_.begin(), listeners_.end(),
+                       [&](const Entry& e) { return e.key == key && e.scope.isOpen(); });
 }
 
 void KeyDispatcher::dispatch() {
+    // Keys queued by listeners get later serials and wait for the next frame.
+    const std::uint64_t end = inputSerialNow();
+    while (dispatchNext(end)) {
+    }
+}
+
+bool KeyDispatcher::dispatchNext(std::uint64_t end) {
     if (dispatching_) {
         log("keys: dispatch called from inside a listener; ignored");
-        return;
+        return false;
     }
+    if (queue_.empty() || queue_.front().first >= end) return false;
+    const KeyEvent e = std::move(queue_.front().second);
+    queue_.erase(queue_.begin());
     dispatching_ = true;
-    const std::vector<KeyEvent> batch = std::move(queue_);
-    queue_.clear();
-    for (const KeyEvent& e : batch) deliver(e);
+    deliver(e);
     dispatching_ = false;
+    return true;
 }
 
 bool KeyDispatcher::deliver(const KeyEvent& e) {

@@ -11,9 +11,11 @@
 // whose scope closes meanwhile is dropped unrun. A listener that throws is reported and counts as
 // "not handled". All calls on the game thread.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <source_location>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/scope.hpp"
@@ -31,7 +33,8 @@ class KeyDispatcher {
     using SystemBackHook = std::function<void()>;
 
     // Listeners under caller-chosen keys: the same key twice registers once; a closed scope
-    // drops the listener unrun. where names the registration in error reports.
+    // drops the listener unrun and frees its key for a new registration. where names the
+    // registration in error reports.
     void addListener(const std::string& key, Listener fn, ScopeToken scope = {},
                      std::source_location where = std::source_location::current());
     // Removing an absent key is a no-op.
@@ -47,11 +50,16 @@ class KeyDispatcher {
     std::size_t unhandledBackCount() const { return unhandledBack_; }
 
     // [Backend] Queues one key event.
-    void queue(KeyEvent e) { queue_.push_back(std::move(e)); }
+    void queue(KeyEvent e) { queue_.push_back({nextInputSerial(), std::move(e)}); }
     std::size_t pendingCount() const { return queue_.size(); }
     // [Engine, input phase] Delivers everything queued, in arrival order. A call from inside a
     // listener is ignored and logged; keys queued meanwhile wait for the next frame.
     void dispatch();
+    // [Engine, input phase] The input serial of the first queued key (kNoInputSerial if none),
+    // and delivery of that one key when its serial is below end; false when nothing was
+    // delivered. The engine interleaves these with the touches' to keep arrival order.
+    std::uint64_t nextSerial() const { return queue_.empty() ? kNoInputSerial : queue_.front().first; }
+    bool dispatchNext(std::uint64_t end);
     // Delivers one event now; true when the interceptor or a listener handled it.
     bool deliver(const KeyEvent& e);
 
@@ -64,7 +72,7 @@ class KeyDispatcher {
     };
 
     std::vector<Entry> listeners_;
-    std::vector<KeyEvent> queue_;
+    std::vector<std::pair<std::uint64_t, KeyEvent>> queue_;  // input serial, event
     Interceptor interceptor_;
     SystemBackHook systemBack_;
     std::size_t unhandledBack_ = 0;

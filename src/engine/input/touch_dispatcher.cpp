@@ -36,29 +36,38 @@ void TouchDispatcher::queue(TouchPhase phase, double x, double y, int id) {
             break;
         }
     }
-    queue_.push_back({phase, x, y, id, false});
+    queue_.push_back({phase, x, y, id, false, nextInputSerial()});
 }
 
 void TouchDispatcher::cancelAll() {
     Raw r;
     r.phase = TouchPhase::Cancelled;
     r.cancelAll = true;
+    r.serial = nextInputSerial();
     queue_.push_back(r);
 }
 
 // --- Dispatch -------------------------------------------------------------------------------
 
 void TouchDispatcher::dispatch(double nowMs) {
+    // Touches queued by listeners get later serials and wait for the next frame.
+    const std::uint64_t end = inputSerialNow();
+    while (dispatchNext(nowMs, end)) {
+    }
+}
+
+bool TouchDispatcher::dispatchNext(double nowMs, std::uint64_t end) {
     if (dispatching_) {
         log("touch: dispatch called from inside a listener; ignored");
-        return;
+        return false;
     }
+    if (queue_.empty() || queue_.front().serial >= end) return false;
+    const Raw r = queue_.front();
+    queue_.erase(queue_.begin());
     dispatching_ = true;
-    // Touches queued by listeners wait for the next frame.
-    const std::vector<Raw> batch = std::move(queue_);
-    queue_.clear();
-    for (const Raw& r : batch) deliver(r, nowMs);
+    deliver(r, nowMs);
     dispatching_ = false;
+    return true;
 }
 
 void TouchDispatcher::deliver(const Raw& raw, double nowMs) {
@@ -242,6 +251,8 @@ void TouchDispatcher::objectRemoved(const DisplayObject& obj) {
 
 void TouchDispatcher::addScreenListener(const std::string& key, ScreenListener fn, ScopeToken scope,
                                         std::source_location where) {
+    // A registration whose scope has closed was dropped: its key is free again.
+    std::erase_if(screen_, [&](const Screen& s) { return s.key == key && !s.scope.isOpen(); });
     if (hasScreenListener(key)) return;
     screen_.push_back({key, std::move(fn), std::move(scope), where});
 }
@@ -251,7 +262,8 @@ void TouchDispatcher::removeScreenListener(const std::string& key) {
 }
 
 bool TouchDispatcher::hasScreenListener(const std::string& key) const {
-    return std::any_of(screen_.begin(), screen_.end(), [&](const Screen& s) { return s.key == key; });
+    return std::any_of(screen_.begin(), screen_.end(),
+                       [&](const Screen& s) { return s.key == key && s.scope.isOpen(); });
 }
 
 }  // namespace eng

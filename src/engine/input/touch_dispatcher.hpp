@@ -28,6 +28,7 @@
 //
 // All calls on the game thread.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <source_location>
@@ -62,6 +63,11 @@ class TouchDispatcher {
     // [Engine, input phase] Delivers everything queued, in arrival order; time is the frame's
     // time in ms. A call from inside a listener is ignored and logged.
     void dispatch(double nowMs);
+    // [Engine, input phase] The input serial of the first queued entry (kNoInputSerial if none),
+    // and delivery of that one entry when its serial is below end; false when nothing was
+    // delivered. The engine interleaves these with the keys' to keep arrival order.
+    std::uint64_t nextSerial() const { return queue_.empty() ? kNoInputSerial : queue_.front().serial; }
+    bool dispatchNext(double nowMs, std::uint64_t end);
 
     // Sends every later phase of touch touchId to obj alone; nullptr (or a removed object)
     // releases the focus.
@@ -77,7 +83,8 @@ class TouchDispatcher {
     void objectRemoved(const DisplayObject& obj);
 
     // Whole-screen listeners under caller-chosen keys: the same key twice registers once; a
-    // closed scope drops the listener unrun. where names the registration in error reports.
+    // closed scope drops the listener unrun and frees its key for a new registration. where
+    // names the registration in error reports.
     void addScreenListener(const std::string& key, ScreenListener fn, ScopeToken scope = {},
                            std::source_location where = std::source_location::current());
     // Removing an absent key is a no-op.
@@ -97,6 +104,7 @@ class TouchDispatcher {
         double x = 0.0, y = 0.0;
         int id = 0;
         bool cancelAll = false;
+        std::uint64_t serial = 0;
     };
     struct ActiveTouch {
         bool active = false;

@@ -1,5 +1,6 @@
 #pragma once
 // What a touch listener receives. Coordinates are content units.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,13 @@ struct TouchEvent {
     // The object whose listener runs (null for whole-screen listeners).
     std::shared_ptr<DisplayObject> target;
 };
+
+// One serial shared by every input queue, handed out as events arrive, so the input phase can
+// deliver a frame's touches and keys in the order they came. inputSerialNow() is the serial the
+// next event will get: everything queued before has a lower one.
+std::uint64_t nextInputSerial();
+std::uint64_t inputSerialNow();
+inline constexpr std::uint64_t kNoInputSerial = ~std::uint64_t{0};
 
 enum class KeyPhase { Down, Up };
 

@@ -55,6 +55,7 @@ bool Emitter::emissionOpen() const {
 }
 
 void Emitter::start() {
+    if (retired_) return;
     switch (state_) {
         case EmitterState::Playing:
             return;
@@ -74,14 +75,17 @@ void Emitter::start() {
 }
 
 void Emitter::stop() {
-    if (state_ == EmitterState::Stopped) return;
+    if (retired_ || state_ == EmitterState::Stopped) return;
     state_ = EmitterState::Stopped;
     emitting_ = false;
 }
 
-void Emitter::pause() { state_ = EmitterState::Paused; }
+void Emitter::pause() {
+    if (!retired_) state_ = EmitterState::Paused;
+}
 
 void Emitter::setColor(ColorChannel channel, double value) {
+    if (retired_) return;
     if (!std::isfinite(value)) value = 0.0;
     switch (channel) {
         case ColorChannel::StartRed:
@@ -214,6 +218,7 @@ bool Emitter::spawn(double age, const Affine& birth) {
 }
 
 void Emitter::update(double dtSeconds, const Affine& emitterToScene) {
+    if (retired_) return;
     const double dt = sanitizeStep(dtSeconds);
     const Affine previous = hasLastTransform_ ? lastTransform_ : emitterToScene;
     lastTransform_ = emitterToScene;

@@ -81,7 +81,9 @@ class Emitter {
     EmitterState state() const { return state_; }
 
     // Affects particles born afterwards.
-    void setPositionMode(PositionMode mode) { mode_ = mode; }
+    void setPositionMode(PositionMode mode) {
+        if (!retired_) mode_ = mode;
+    }
     PositionMode positionMode() const { return mode_; }
 
     // Overrides one colour channel for particles born afterwards (NaN reads as 0); the others keep
@@ -99,6 +101,13 @@ class Emitter {
 
     // Drops every particle without callbacks (removal, or a scene reset).
     void clear() { particles_.clear(); }
+    // For a removed node: drops the particles, and from then on every call is ignored (reads
+    // give the last values), so leftover game code cannot revive a gone emitter.
+    void retire() {
+        particles_.clear();
+        retired_ = true;
+    }
+    bool retired() const { return retired_; }
 
     // Seconds since the last start, while emitting.
     double elapsed() const { return elapsed_; }
@@ -120,6 +129,7 @@ class Emitter {
     bool emitting_ = true;
     Affine lastTransform_;
     bool hasLastTransform_ = false;
+    bool retired_ = false;
 };
 
 }  // namespace eng

@@ -47,23 +47,6 @@ SDL_BlendFactor glFactor(GlBlendFactor f) {
     return SDL_BLENDFACTOR_ONE;
 }
 
-SDL_BlendMode sdlBlend(const EmitterConfig& c) {
-    switch (c.blend) {
-        case ParticleBlend::Normal: return SDL_BLENDMODE_BLEND;
-        case ParticleBlend::Additive: return SDL_BLENDMODE_ADD;
-        case ParticleBlend::AdditiveOneOne:
-            return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
-                                              SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
-        case ParticleBlend::Modulate: return SDL_BLENDMODE_MOD;
-        case ParticleBlend::Multiply: return SDL_BLENDMODE_MUL;
-        case ParticleBlend::Custom:
-            return SDL_ComposeCustomBlendMode(glFactor(c.blendSource), glFactor(c.blendDestination),
-                                              SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
-                                              SDL_BLENDOPERATION_ADD);
-    }
-    return SDL_BLENDMODE_BLEND;
-}
-
 Uint8 to8(double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
 
 void drawEmitter(SdlRenderer& r, const DisplayObject& obj, const Affine& matrix, double alpha) {
@@ -79,10 +62,41 @@ void drawEmitter(SdlRenderer& r, const DisplayObject& obj, const Affine& matrix,
         batch.add(p.absolute ? sceneToPixels * p.birthToScene : matrix, p.x, p.y, p.size / 2.0, p.rotation,
                   SDL_Color{to8(p.r), to8(p.g), to8(p.b), to8(p.a * alpha)});
     }
-    batch.draw(r, node.texture().get(), sdlBlend(node.emitter().config()));
+    batch.draw(r, node.texture().get(), node.blendMode(r.customBlendModes()));
 }
 
 }  // namespace
+
+SDL_BlendMode EmitterNode::blendMode(bool customModes) const {
+    const EmitterConfig& c = emitter_.config();
+    switch (c.blend) {
+        case ParticleBlend::Normal: return SDL_BLENDMODE_BLEND;
+        case ParticleBlend::Additive: return SDL_BLENDMODE_ADD;
+        case ParticleBlend::AdditiveOneOne:
+            if (!customModes) return SDL_BLENDMODE_ADD;
+            // Alpha as SDL's own additive mode keeps it: the destination's coverage stays.
+            return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+                                              SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+        case ParticleBlend::Modulate: return SDL_BLENDMODE_MOD;
+        case ParticleBlend::Multiply: return SDL_BLENDMODE_MUL;
+        case ParticleBlend::Custom:
+            if (!customModes) {
+                if (!fallbackLogged_) {
+                    log("emitter: blend pair ", static_cast<int>(c.blendSource), "/",
+                        static_cast<int>(c.blendDestination),
+                        " needs a GL renderer; drawing with normal blending");
+                    fallbackLogged_ = true;
+                }
+                return SDL_BLENDMODE_BLEND;
+            }
+            // Alpha composes as normal blending does, so particles drawn into a target (a masked
+            // group) add their coverage there.
+            return SDL_ComposeCustomBlendMode(glFactor(c.blendSource), glFactor(c.blendDestination),
+                                              SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                              SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    }
+    return SDL_BLENDMODE_BLEND;
+}
 
 void installEmitterDrawer(SdlRenderer& renderer) { renderer.setKindDrawer(ObjectKind::Emitter, drawEmitter); }
 

@@ -3,6 +3,9 @@
 // in the engine's advance phase and draws its particles in one geometry call with the file's
 // blend. x, y, scale, visibility and removal work as for any object; the anchor is kept but
 // does nothing. A missing or broken description file gives an empty emitter and one log line.
+// SDL_BlendMode, the answer of blendMode().
+#include <SDL_blendmode.h>
+
 #include <memory>
 #include <string>
 
@@ -38,13 +41,18 @@ public:
     // The node's transform into the scene root's frame, as of the last advance.
     const Affine& toSceneRoot() const { return toScene_; }
 
+    // The SDL mode the particles draw with. A pair that needs a custom mode falls back where the
+    // renderer takes none (software): 1/1 to additive, any other pair to normal with one log line.
+    SDL_BlendMode blendMode(bool customModes) const;
+
 protected:
-    void onRemove() override { emitter_.clear(); }
+    void onRemove() override { emitter_.retire(); }
 
 private:
     Emitter emitter_;
     PictureRef texture_;
     Affine toScene_;
+    mutable bool fallbackLogged_ = false;
 };
 using EmitterRef = std::shared_ptr<EmitterNode>;
 

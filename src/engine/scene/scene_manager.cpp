@@ -62,7 +62,7 @@ void SceneManager::goTo(std::string name, MoveOptions options) {
         log("scene: goTo '", name, "' while a move runs ignored");
         return;
     }
-    if (name == current_ && !pending_.active) {
+    if (name == current_) {
         log("scene: goTo the current scene '", name, "' ignored");
         return;
     }
@@ -90,6 +90,9 @@ Scene* SceneManager::load(const std::string& name) {
     scene->view_->name = name;
     scene->view_->setVisible(false);
     layer_->insert(scene->view_);
+    // create belongs to the first visit: what it binds to the visit scope lives until that
+    // visit's hide "will".
+    scene->visit_ = std::make_unique<Scope>();
     Scene* raw = scene.get();
     loaded_.push_back({name, std::move(scene)});
     call(*raw, "scene create", [&] { raw->create(); });
@@ -105,6 +108,9 @@ void SceneManager::begin(const std::string& nameRef, const MoveOptions& options)
         return;
     }
     Scene* a = find(from);
+    // The move runs from its first event on: a goTo from inside A's hide "will", B's create or
+    // B's show "will" is ignored, and neither scene can be removed from there.
+    moving_ = {true, from, name, options, clock_.now()};
     if (a) {
         a->view_->setTouchEnabled(false);
         if (hideHook_) hideHook_(*a);
@@ -112,10 +118,13 @@ void SceneManager::begin(const std::string& nameRef, const MoveOptions& options)
         call(*a, "scene hide", [&] { a->hide(ScenePhase::Will); });
     }
     Scene* b = load(name);
-    if (!b) return;
+    if (!b) {
+        moving_.active = false;
+        return;
+    }
     current_ = name;
     errorListeners().setContext(current_);
-    b->visit_ = std::make_unique<Scope>();
+    if (!b->visit_ || !b->visit_->isOpen()) b->visit_ = std::make_unique<Scope>();
     b->view_->setTouchEnabled(false);
     b->view_->setVisible(true);
     b->view_->toFront();
@@ -123,20 +132,20 @@ void SceneManager::begin(const std::string& nameRef, const MoveOptions& options)
     b->view_->setFadeFactor(fade && a ? 0.0 : 1.0);
     if (!fade && a) b->view_->setVisible(false);  // B shows at the end of a bare move
     call(*b, "scene show", [&] { b->show(ScenePhase::Will); });
-    moving_ = {true, from, name, options, clock_.now()};
     if (!a) b->view_->setVisible(true);
 }
 
 void SceneManager::finish() {
     const Moving m = moving_;
-    moving_.active = false;
-    Scene* a = find(m.from);
-    Scene* b = find(m.to);
-    if (a) {
+    // A's hide "did" is still part of the move (A cannot be removed from inside it); B's show
+    // "did" is not, so B may start the next move or remove A from there.
+    if (Scene* a = find(m.from)) {
         a->view_->setVisible(false);
         a->view_->setFadeFactor(1.0);
         call(*a, "scene hide", [&] { a->hide(ScenePhase::Did); });
     }
+    moving_.active = false;
+    Scene* b = find(m.to);
     if (b && current_ == m.to) {
         b->view_->setVisible(true);
         b->view_->setFadeFactor(1.0);

@@ -5,8 +5,10 @@
 // A move runs: [delay] → A hide "will" → B create (if not loaded) → B show "will", synchronously;
 // then the move itself (fade: A out over the first half, B in over the second; none: A stays until
 // the end); then A hide "did" → B show "did". Both views take no touches while a move runs.
-// A goTo while a move runs, to the current scene, or to an unknown name is ignored and logged;
-// a goTo while a move still waits on its delay replaces that move.
+// A goTo while a move runs, to the current scene, or to an unknown name is ignored and logged
+// (and leaves a move waiting on its delay alone); any other goTo while a move still waits on its
+// delay replaces that move. The move runs from A's hide "will" until B's show "did" begins: a
+// goTo from inside the events before that is ignored, and neither scene can be removed there.
 #include <functional>
 #include <memory>
 #include <source_location>
@@ -34,7 +36,7 @@ public:
     const std::string& sceneName() const { return name_; }
     // The scene's view in the scene layer, made before create.
     const GroupRef& view() const { return view_; }
-    // Closed when this visit's hide "will" begins.
+    // Closed when this visit's hide "will" begins; create already belongs to the first visit.
     ScopeToken visitScope() const { return visit_ ? visit_->token() : closedToken(); }
     // Closed right after destroy.
     ScopeToken lifeScope() const { return life_.token(); }
