@@ -258,7 +258,7 @@ TEST(DisplaySprites, PlayAfterAFinishedPassStartsFromTheEntrySetSinceThen) {
         auto& e = h.engine();
         auto sheet = e.newImageSheet("images/missing-sheet.png", 32, 32, 16, 512, 32);
         eng::Sequence once{"once", 1, 4, {}, 80, 1, nullptr};    // frames 1-4, 20 ms each, one pass
-        eng::Sequence other{"other", 5, 4, {}, 80, 1};  // frames 5-8
+        eng::Sequence other{"other", 5, 4, {}, 80, 1, nullptr};  // frames 5-8
         auto s = e.newSprite(e.stage(), sheet, {once, other});
         s->play();
         h.frames(6);  // 100 ms: the pass is over
@@ -280,7 +280,7 @@ TEST(DisplaySprites, ThrowingSpriteListenerIsReportedAndPlaybackGoesOn) {
     support::Harness h;
     auto& e = h.engine();
     auto sheet = e.newImageSheet("images/missing-sheet.png", 32, 32, 16, 512, 32);
-    auto s = e.newSprite(e.stage(), sheet, {eng::Sequence{"loop", 1, 4, {}, 80, 0}});
+    auto s = e.newSprite(e.stage(), sheet, {eng::Sequence{"loop", 1, 4, {}, 80, 0, nullptr}});
     std::vector<eng::SpritePhase> seen;
     s->setSpriteListener([&](eng::Sprite&, eng::SpritePhase p) {
         seen.push_back(p);
