@@ -19,42 +19,19 @@
 #include "engine/input/hit_test.hpp"
 #include "engine/render/mask_renderer.hpp"
 #include "engine/render/offscreen.hpp"
+#include "support/fixture_pictures.hpp"
 #include "support/picture_compare.hpp"
 
 namespace {
 
 using namespace eng;
+using support::greyMask;
+using support::Pixel;
 using support::Rgba8;
-
-using Pixel = std::array<std::uint8_t, 4>;
-
-PictureRef pictureFrom(int w, int h, const std::function<Pixel(int, int)>& at) {
-    auto pic = std::make_shared<Picture>();
-    pic->path = "test-picture";
-    pic->loaded = true;
-    pic->pixelW = w;
-    pic->pixelH = h;
-    pic->rgba.resize(static_cast<std::size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const Pixel p = at(x, y);
-            std::copy(p.begin(), p.end(), &pic->rgba[(static_cast<std::size_t>(y) * w + x) * 4]);
-        }
-    return pic;
-}
+using support::pictureFrom;
 
 PictureRef solid(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return pictureFrom(4, 4, [=](int, int) { return Pixel{r, g, b, 255}; });
-}
-
-// An opaque greyscale mask from a rule giving each pixel's grey level.
-MaskRef greyMask(int w, int h, const std::function<std::uint8_t(int, int)>& grey) {
-    auto m = std::make_shared<Mask>();
-    m->picture = pictureFrom(w, h, [&](int x, int y) {
-        const std::uint8_t v = grey(x, y);
-        return Pixel{v, v, v, 255};
-    });
-    return m;
 }
 
 // The iris: white all round, a black disc of radius 24 pixels in the middle of 64 × 64. Over a
@@ -74,45 +51,11 @@ MaskRef halvesMask() {
 }
 
 ::testing::AssertionResult near(Rgba8 got, int r, int g, int b, int tolerance = 4) {
-    if (std::abs(got.r - r) <= tolerance && std::abs(got.g - g) <= tolerance && std::abs(got.b - b) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b << "), want (" << r
-                                         << ", " << g << ", " << b << ") ±" << tolerance;
+    return support::nearColour(got, r, g, b, tolerance);
 }
 
-class MaskPictures : public ::testing::Test {
+class MaskPictures : public support::OffscreenStage {
 protected:
-    void SetUp() override {
-        stage = make<Stage>();
-        top = make<Group>();
-    }
-
-    bool open(int w, int h) {
-        view.reset();
-        pixelW = w;
-        pixelH = h;
-        view = OffscreenRenderer::create(w, h);
-        return view != nullptr;
-    }
-    SdlRenderer& renderer() { return view->renderer(); }
-
-    RgbaImage draw() {
-        renderer().drawFrame(*stage, *top, Letterbox::fit(pixelW, pixelH));
-        RgbaImage frame;
-        EXPECT_TRUE(renderer().readPixels(frame));
-        return frame;
-    }
-    Rgba8 at(const RgbaImage& frame, double cx, double cy) const {
-        const Letterbox box = Letterbox::fit(pixelW, pixelH);
-        return support::pixelAt(frame, static_cast<int>(std::floor(box.toPixelX(cx))),
-                                static_cast<int>(std::floor(box.toPixelY(cy))));
-    }
-
-    template <class T>
-    std::shared_ptr<T> add(std::shared_ptr<T> obj, Group* parent = nullptr) {
-        (parent ? parent : stage.get())->insert(obj);
-        return obj;
-    }
     RectRef rect(Group* parent, double x, double y, double w, double h, double r, double g, double b) {
         auto rc = add(make<Rect>(w, h), parent);
         rc->setPosition(x, y);
@@ -120,10 +63,6 @@ protected:
         return rc;
     }
 
-    StageRef stage;
-    GroupRef top;
-    std::unique_ptr<OffscreenRenderer> view;
-    int pixelW = 0, pixelH = 0;
 };
 
 #define OPEN_OR_SKIP(w, h) \

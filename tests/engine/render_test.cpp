@@ -12,30 +12,15 @@
 #include "engine/display/display_object.hpp"
 #include "engine/display/letterbox.hpp"
 #include "engine/render/offscreen.hpp"
+#include "support/fixture_pictures.hpp"
 #include "support/picture_compare.hpp"
 
 namespace {
 
 using namespace eng;
+using support::Pixel;
 using support::Rgba8;
-
-using Pixel = std::array<std::uint8_t, 4>;
-
-PictureRef pictureFrom(int w, int h, const std::function<Pixel(int, int)>& at, bool premultiplied = false) {
-    auto pic = std::make_shared<Picture>();
-    pic->path = "test-picture";
-    pic->loaded = true;
-    pic->pixelW = w;
-    pic->pixelH = h;
-    pic->premultiplied = premultiplied;
-    pic->rgba.resize(static_cast<std::size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const Pixel p = at(x, y);
-            std::copy(p.begin(), p.end(), &pic->rgba[(static_cast<std::size_t>(y) * w + x) * 4]);
-        }
-    return pic;
-}
+using support::pictureFrom;
 
 // Red, green / blue, white quadrants.
 PictureRef quadrants(int size) {
@@ -47,56 +32,10 @@ PictureRef quadrants(int size) {
 }
 
 ::testing::AssertionResult near(Rgba8 got, int r, int g, int b, int tolerance = 3) {
-    if (std::abs(got.r - r) <= tolerance && std::abs(got.g - g) <= tolerance && std::abs(got.b - b) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b << "), want (" << r
-                                         << ", " << g << ", " << b << ") ±" << tolerance;
+    return support::nearColour(got, r, g, b, tolerance);
 }
 
-class Render : public ::testing::Test {
-protected:
-    void SetUp() override {
-        stage = make<Stage>();
-        top = make<Group>();
-    }
-
-    bool open(int w, int h) {
-        pixelW = w;
-        pixelH = h;
-        view = OffscreenRenderer::create(w, h);
-        return view != nullptr;
-    }
-    SdlRenderer& renderer() { return view->renderer(); }
-
-    RgbaImage draw() {
-        renderer().drawFrame(*stage, *top, Letterbox::fit(pixelW, pixelH));
-        RgbaImage frame;
-        EXPECT_TRUE(renderer().readPixels(frame));
-        return frame;
-    }
-
-    // The frame's pixel under a content point.
-    Rgba8 at(const RgbaImage& frame, double cx, double cy) const {
-        const Letterbox box = Letterbox::fit(pixelW, pixelH);
-        return support::pixelAt(frame, static_cast<int>(std::floor(box.toPixelX(cx))),
-                                static_cast<int>(std::floor(box.toPixelY(cy))));
-    }
-    Rgba8 atLocal(const RgbaImage& frame, const DisplayObject& obj, double lx, double ly) const {
-        const Point p = obj.localToContent(lx, ly);
-        return at(frame, p.x, p.y);
-    }
-
-    template <class T>
-    std::shared_ptr<T> add(std::shared_ptr<T> obj, Group* parent = nullptr) {
-        (parent ? parent : stage.get())->insert(obj);
-        return obj;
-    }
-
-    StageRef stage;
-    GroupRef top;
-    std::unique_ptr<OffscreenRenderer> view;
-    int pixelW = 0, pixelH = 0;
-};
+using Render = support::OffscreenStage;
 
 #define OPEN_OR_SKIP(w, h) \
     if (!open(w, h)) GTEST_SKIP() << "no offscreen OpenGL renderer; SDL's reason is in the log"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/fixture_pictures.hpp"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,23 +20,7 @@ using eng::make;
 using eng::TouchPhase;
 
 // A mask picture from a pixel rule: lum(px, py) gives the grey level of an opaque pixel.
-eng::MaskRef makeMask(int w, int h, const std::function<std::uint8_t(int, int)>& lum) {
-    auto pic = std::make_shared<eng::Picture>();
-    pic->path = "fixture-mask";
-    pic->loaded = true;
-    pic->pixelW = w;
-    pic->pixelH = h;
-    pic->rgba.resize(static_cast<std::size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t* p = &pic->rgba[(static_cast<std::size_t>(y) * w + x) * 4];
-            p[0] = p[1] = p[2] = lum(x, y);
-            p[3] = 255;
-        }
-    auto m = std::make_shared<eng::Mask>();
-    m->picture = pic;
-    return m;
-}
+eng::MaskRef makeMask(int w, int h, const std::function<std::uint8_t(int, int)>& lum) { return support::greyMask(w, h, lum); }
 
 // A stage and a top level, with listeners that write their object's name to a shared log.
 class TouchGraph : public ::testing::Test {
