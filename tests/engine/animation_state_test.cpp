@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "support/log_capture.hpp"
 
 namespace {
 
@@ -31,13 +32,7 @@ const char* kRig = R"({"skeleton": {"spine": "3.8.99"},
     "Z": {}
   }})";
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        eng::setLogSink([this](std::uint64_t, std::string_view l) { lines.emplace_back(l); });
-    }
-    ~LogCapture() { eng::setLogSink({}); }
-};
+using support::LogCapture;
 
 // A state with listeners that record what fired and what getCurrent said inside `end`.
 struct Rig {

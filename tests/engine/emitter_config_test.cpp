@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "support/log_capture.hpp"
 
 namespace {
 
@@ -15,18 +16,7 @@ using eng::loadEmitterConfig;
 using eng::ParticleBlend;
 
 // Collects log lines for the duration of a test.
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        eng::setLogSink([this](std::uint64_t, std::string_view l) { lines.emplace_back(l); });
-    }
-    ~LogCapture() { eng::setLogSink({}); }
-    bool any(const std::string& part) const {
-        for (const auto& l : lines)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-};
+using support::LogCapture;
 
 EmitterConfig loadOk(const std::string& text) {
     const auto r = loadEmitterConfig(text, "test.json");

@@ -10,6 +10,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "support/log_capture.hpp"
 
 namespace {
 
@@ -19,13 +20,7 @@ using eng::LiquidSystem;
 using eng::PhysicsWorld;
 using eng::Pose;
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        eng::setLogSink([this](std::uint64_t, std::string_view l) { lines.emplace_back(l); });
-    }
-    ~LogCapture() { eng::setLogSink({}); }
-};
+using support::LogCapture;
 
 struct TestObject : eng::BodyClient {
     Pose p;

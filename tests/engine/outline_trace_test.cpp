@@ -8,18 +8,13 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "support/log_capture.hpp"
 
 namespace {
 
 using eng::ShapePoint;
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        eng::setLogSink([this](std::uint64_t, std::string_view l) { lines.emplace_back(l); });
-    }
-    ~LogCapture() { eng::setLogSink({}); }
-};
+using support::LogCapture;
 
 // A small picture painted from a predicate over pixel centres.
 struct Picture {

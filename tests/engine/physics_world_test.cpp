@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "support/log_capture.hpp"
 
 namespace {
 
@@ -20,13 +21,7 @@ using eng::PhysicsWorld;
 using eng::Pose;
 using eng::ShapeDef;
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        eng::setLogSink([this](std::uint64_t, std::string_view l) { lines.emplace_back(l); });
-    }
-    ~LogCapture() { eng::setLogSink({}); }
-};
+using support::LogCapture;
 
 // Stands in for a display object.
 struct TestObject : eng::BodyClient {

@@ -8,19 +8,14 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "support/log_capture.hpp"
 
 namespace {
 
 using eng::ShapePoint;
 
 // Records log lines for the duration of a test.
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        eng::setLogSink([this](std::uint64_t, std::string_view l) { lines.emplace_back(l); });
-    }
-    ~LogCapture() { eng::setLogSink({}); }
-};
+using support::LogCapture;
 
 double areaOf(const std::vector<eng::ConvexPiece>& pieces) {
     double a = 0;

@@ -9,6 +9,7 @@
 #include "engine/core/log.hpp"
 #include "engine/skeleton/animation_state.hpp"
 #include "engine/skeleton/skeleton.hpp"
+#include "support/log_capture.hpp"
 
 namespace {
 
@@ -16,18 +17,7 @@ using eng::loadSkeletonData;
 using eng::Skeleton;
 using eng::SkeletonData;
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        eng::setLogSink([this](std::uint64_t, std::string_view l) { lines.emplace_back(l); });
-    }
-    ~LogCapture() { eng::setLogSink({}); }
-    int count(const std::string& part) const {
-        int n = 0;
-        for (const auto& l : lines) n += l.find(part) != std::string::npos;
-        return n;
-    }
-};
+using support::LogCapture;
 
 std::shared_ptr<const SkeletonData> load(const std::string& text, double scale = 1.0) {
     auto r = loadSkeletonData(text, scale, "fixture.json");

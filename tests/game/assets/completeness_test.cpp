@@ -27,6 +27,7 @@
 #include "engine/particles/emitter_config.hpp"
 #include "engine/render/picture_cache.hpp"
 #include "engine/skeleton/skeleton_data.hpp"
+#include "support/log_capture.hpp"
 
 namespace {
 
@@ -46,18 +47,7 @@ std::string readFile(const std::string& file) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        eng::setLogSink([this](std::uint64_t, std::string_view l) { lines.emplace_back(l); });
-    }
-    ~LogCapture() { eng::setLogSink({}); }
-    std::string joined() const {
-        std::string s;
-        for (const auto& l : lines) s += "\n    " + l;
-        return s;
-    }
-};
+using support::LogCapture;
 
 // ---- pictures and sheets -------------------------------------------------------------------
 
