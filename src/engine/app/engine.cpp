@@ -110,8 +110,6 @@ void Engine::step(double dtMs) {
 }
 
 void Engine::phaseInput() {
-    // Texts changed since the last frame are measured before hit tests see them.
-    text_->refresh();
     // Touches and keys in the order they arrived; whatever listeners queue waits a frame.
     const std::uint64_t end = inputSerialNow();
     for (;;) {
@@ -157,7 +155,8 @@ void Engine::phaseAdvance() {
 }
 
 void Engine::phaseDraw() {
-    // Sizes are right between frames too, also on the null renderer that draws nothing.
+    // Texts changed during the frame are measured here, once: sizes are right between frames
+    // (for the next frame's hit tests and for tests), also on the null renderer.
     text_->refresh();
     renderer_->drawFrame(*stage_, *topLevel_, letterbox_);
 }
