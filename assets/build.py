@@ -373,6 +373,21 @@ def check_wav(file, name):
                          % (name, fmt, rate, bits))
 
 
+def read_manifest(path):
+    """The manifest and its fragments: every manifest.d/*.json beside it adds its own "outputs"
+    (one fragment per scene, so scenes can add files without touching the same list)."""
+    with open(path) as f:
+        manifest = json.load(f)
+    fragments = os.path.join(os.path.dirname(path), "manifest.d")
+    if os.path.isdir(fragments):
+        for name in sorted(os.listdir(fragments)):
+            if not name.endswith(".json"):
+                continue
+            with open(os.path.join(fragments, name)) as f:
+                manifest["outputs"].extend(json.load(f).get("outputs", []))
+    return manifest
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--out", required=True)
@@ -383,8 +398,7 @@ def main():
     ap.add_argument("--stamp", help="file touched after a successful run (for the build system)")
     args = ap.parse_args()
 
-    with open(args.manifest) as f:
-        manifest = json.load(f)
+    manifest = read_manifest(args.manifest)
     os.makedirs(args.out, exist_ok=True)
     builder = Builder(args.out, args.jobs, args.force)
     made, errors = builder.build(manifest["outputs"], args.only)

@@ -16,20 +16,28 @@ list(FILTER GLIMMERBAY_ASSET_SOURCES EXCLUDE REGEX "/__pycache__/")
 # Every file the tree ships, from the manifest: listed as byproducts so that a deleted or
 # damaged output (not only a changed source) makes the build run the driver again.
 set(GLIMMERBAY_MANIFEST ${GLIMMERBAY_ASSETS_DIR}/manifest.json)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${GLIMMERBAY_MANIFEST})
-file(READ ${GLIMMERBAY_MANIFEST} _manifest)
-string(JSON _count LENGTH "${_manifest}" outputs)
-math(EXPR _last "${_count} - 1")
+# Scenes may list their files in fragments of their own, assets/manifest.d/*.json.
+file(GLOB GLIMMERBAY_MANIFEST_FRAGMENTS CONFIGURE_DEPENDS ${GLIMMERBAY_ASSETS_DIR}/manifest.d/*.json)
+list(SORT GLIMMERBAY_MANIFEST_FRAGMENTS)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${GLIMMERBAY_MANIFEST} ${GLIMMERBAY_MANIFEST_FRAGMENTS})
 set(GLIMMERBAY_RESOURCE_FILES)
-foreach(_i RANGE ${_last})
-  string(JSON _path GET "${_manifest}" outputs ${_i} path)
-  string(JSON _kind GET "${_manifest}" outputs ${_i} kind)
-  string(JSON _double ERROR_VARIABLE _no_double GET "${_manifest}" outputs ${_i} double)
-  list(APPEND GLIMMERBAY_RESOURCE_FILES ${GLIMMERBAY_RESOURCES_DIR}/${_path})
-  if(_kind MATCHES "^(picture|sheet|composite)$" AND NOT _double STREQUAL "OFF")
-    string(REGEX REPLACE "(\\.[^./]+)$" "@2x\\1" _twin "${_path}")
-    list(APPEND GLIMMERBAY_RESOURCE_FILES ${GLIMMERBAY_RESOURCES_DIR}/${_twin})
+foreach(_file IN ITEMS ${GLIMMERBAY_MANIFEST} ${GLIMMERBAY_MANIFEST_FRAGMENTS})
+  file(READ ${_file} _manifest)
+  string(JSON _count LENGTH "${_manifest}" outputs)
+  if(_count EQUAL 0)
+    continue()
   endif()
+  math(EXPR _last "${_count} - 1")
+  foreach(_i RANGE ${_last})
+    string(JSON _path GET "${_manifest}" outputs ${_i} path)
+    string(JSON _kind GET "${_manifest}" outputs ${_i} kind)
+    string(JSON _double ERROR_VARIABLE _no_double GET "${_manifest}" outputs ${_i} double)
+    list(APPEND GLIMMERBAY_RESOURCE_FILES ${GLIMMERBAY_RESOURCES_DIR}/${_path})
+    if(_kind MATCHES "^(picture|sheet|composite)$" AND NOT _double STREQUAL "OFF")
+      string(REGEX REPLACE "(\\.[^./]+)$" "@2x\\1" _twin "${_path}")
+      list(APPEND GLIMMERBAY_RESOURCE_FILES ${GLIMMERBAY_RESOURCES_DIR}/${_twin})
+    endif()
+  endforeach()
 endforeach()
 
 cmake_host_system_information(RESULT GLIMMERBAY_ASSET_JOBS QUERY NUMBER_OF_LOGICAL_CORES)
@@ -41,7 +49,7 @@ add_custom_command(
           ${Python3_EXECUTABLE} -B ${GLIMMERBAY_ASSETS_DIR}/build.py
           --out ${GLIMMERBAY_RESOURCES_DIR} --jobs ${GLIMMERBAY_ASSET_JOBS}
           --stamp ${GLIMMERBAY_RESOURCES_STAMP}
-  DEPENDS ${GLIMMERBAY_ASSET_SOURCES} ${GLIMMERBAY_MANIFEST}
+  DEPENDS ${GLIMMERBAY_ASSET_SOURCES} ${GLIMMERBAY_MANIFEST} ${GLIMMERBAY_MANIFEST_FRAGMENTS}
   COMMENT "Building resources from assets/"
   VERBATIM)
 
