@@ -322,6 +322,37 @@ TEST(DisplayCaptures, ImageMeasuresTheBoundsAndSitsAtTheirCentre) {
     }
 }
 
+// A capture past the largest texture (8192 px on the null renderer) allocates nothing: it logs
+// one line and gives a transparent stand-in of the group's size.
+TEST(DisplayCaptures, PastTheLargestTextureFailsSoftly) {
+    struct Case {
+        int pixelW, pixelH;
+        double w;
+        int picturePixels;  // of the result: exact, or 1 for the stand-in
+    };
+    const Case cases[] = {
+        {480, 320, 8000, 8000},  // within, at 1 px per unit
+        {480, 320, 20000, 1},    {960, 640, 5000, 1},  // 10000 px at 2 px per unit
+        {480, 320, 2e9, 1},      {480, 320, 1e12, 1},  // past what an int holds
+    };
+    for (const Case& c : cases) {
+        support::HarnessOptions o;
+        o.pixelW = c.pixelW;
+        o.pixelH = c.pixelH;
+        support::Harness h(o);
+        auto& e = h.engine();
+        auto g = e.newGroup(e.stage());
+        auto r = e.newRect(g, 0, 0, c.w, 2);
+        r->setAnchor(0, 0);
+        auto shot = e.capture(g);
+        ASSERT_TRUE(shot) << c.w;
+        EXPECT_DOUBLE_EQ(shot->width(), c.w);
+        EXPECT_EQ(shot->picture()->pixelW, c.picturePixels) << c.w;
+        EXPECT_EQ(h.logged("largest texture"), c.picturePixels == 1) << c.w;
+        EXPECT_EQ(h.errorCount(), 0u);
+    }
+}
+
 struct LetterboxCase {
     int w, h;
     double scale, soX, soY;
