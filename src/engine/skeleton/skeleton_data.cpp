@@ -452,17 +452,22 @@ const RegionAttachment* SkinData::find(int slot, std::string_view attName) const
     return nullptr;
 }
 
-int SkeletonData::findBone(std::string_view name) const {
-    for (std::size_t i = 0; i < bones.size(); ++i)
-        if (bones[i].name == name) return static_cast<int>(i);
+namespace {
+
+template <class Items>
+int findByName(const NameIndex& index, const Items& items, std::string_view name) {
+    // Every name indexed (the reader's data): one lookup. Otherwise a scan from the front.
+    if (index.added() == items.size()) return index.find(name);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].name == name) return static_cast<int>(i);
     return -1;
 }
 
-int SkeletonData::findSlot(std::string_view name) const {
-    for (std::size_t i = 0; i < slots.size(); ++i)
-        if (slots[i].name == name) return static_cast<int>(i);
-    return -1;
-}
+}  // namespace
+
+int SkeletonData::findBone(std::string_view name) const { return findByName(boneNames, bones, name); }
+
+int SkeletonData::findSlot(std::string_view name) const { return findByName(slotNames, slots, name); }
 
 const SkinData* SkeletonData::findSkin(std::string_view name) const {
     for (const SkinData& s : skins)
@@ -564,6 +569,7 @@ SkeletonDataResult loadSkeletonData(std::string_view jsonText, double scale, std
         bone.shearX = num(b, "shearX", 0.0);
         bone.shearY = num(b, "shearY", 0.0);
         if (isNonNormalInherit(b)) notes.other.insert("inherit modes other than normal read as normal");
+        data->boneNames.add(bone.name, static_cast<int>(data->bones.size()));
         data->bones.push_back(std::move(bone));
     }
 
@@ -592,6 +598,7 @@ SkeletonDataResult loadSkeletonData(std::string_view jsonText, double scale, std
             } else if (blend == "screen") {
                 slot.blend = SlotBlend::Screen;
             }
+            data->slotNames.add(slot.name, static_cast<int>(data->slots.size()));
             data->slots.push_back(std::move(slot));
         }
     }
