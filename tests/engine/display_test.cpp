@@ -237,6 +237,21 @@ TEST(DisplaySprites, SequencesAreTimedByTheClock) {
     EXPECT_TRUE(h.logged("unknown sequence"));
 }
 
+// Absurd sheet and sequence numbers (a frame a hair wide, a pass of 1e-300 ms) stay inside what
+// an int holds; the sanitizer build checks every conversion.
+TEST(DisplaySprites, AbsurdSheetNumbersStayInRange) {
+    support::Harness h;
+    auto& e = h.engine();
+    auto hair = e.newImageSheet("images/missing-sheet.png", 1e-300, 32, 4, 512, 32);
+    EXPECT_GE(hair->columns(), 1);
+    auto s = e.newSprite(e.stage(), hair, {eng::Sequence{"blink", 1, 4, {}, 1e-300, 0, nullptr}});
+    s->play();
+    h.frames(3);
+    EXPECT_GE(s->frame(), 1);
+    EXPECT_LE(s->frame(), 4);
+    EXPECT_EQ(h.errorCount(), 0u);
+}
+
 // After a play-once sequence ran out, only a bare play() restarts it at entry 1; a jump or a new
 // sequence first makes play() start from the entry they set.
 TEST(DisplaySprites, PlayAfterAFinishedPassStartsFromTheEntrySetSinceThen) {

@@ -60,4 +60,30 @@ TEST_P(ErrorBoundaryAfterGrowth, ReportNamesTheRegistrationSite) {
 INSTANTIATE_TEST_SUITE_P(Callbacks, ErrorBoundaryAfterGrowth,
                          ::testing::Values(Kind::Timer, Kind::FrameListener, Kind::TweenStart));
 
+// Touch listeners on objects and sprite listeners name where they were registered, as every
+// other callback does.
+TEST(ErrorBoundary, ObjectAndSpriteListenersNameTheirRegistrationSite) {
+    support::Harness h;
+    std::vector<eng::ErrorEvent> errors;
+    h.platform().addErrorListener([&](const eng::ErrorEvent& e) {
+        errors.push_back(e);
+        return true;
+    });
+    auto& e = h.engine();
+    auto button = e.newRect(e.stage(), 100, 100, 40, 40);
+    button->name = "button";
+    button->addTouchListener("press", [](eng::TouchEvent&) -> bool { throw std::runtime_error("touch threw"); });
+    h.tap(100, 100);
+    auto sheet = e.newImageSheet("images/missing-sheet.png", 32, 32, 4, 128, 32);
+    auto sprite = e.newSprite(e.stage(), sheet, {eng::Sequence{"run", 1, 4, {}, 100, 0, nullptr}});
+    sprite->setSpriteListener([](eng::Sprite&, eng::SpritePhase) { throw std::runtime_error("sprite threw"); });
+    sprite->play();
+    h.frames(2);
+    ASSERT_GE(errors.size(), 2u);
+    for (const auto& err : errors) {
+        EXPECT_NE(err.stack.find("error_boundary_test.cpp"), std::string::npos) << err.message << ": " << err.stack;
+    }
+    EXPECT_NE(errors[0].stack.find("'press' on object"), std::string::npos) << errors[0].stack;
+}
+
 }  // namespace

@@ -77,15 +77,22 @@ SkeletonColor colorAt(const Json& obj, const char* key, Notes& notes) {
     return parseColor(*it, notes);
 }
 
+// "major.minor", optionally followed by more dot-separated numbers ("3.8.99"); nothing else.
 std::optional<Version> parseVersion(const std::string& s) {
-    char* end = nullptr;
-    const long major = std::strtol(s.c_str(), &end, 10);
-    if (end == s.c_str() || *end != '.') return std::nullopt;
-    const char* minorStart = end + 1;
-    const long minor = std::strtol(minorStart, &end, 10);
-    if (end == minorStart) return std::nullopt;
-    if (major < 0 || major > 100 || minor < 0 || minor > 100) return std::nullopt;
-    return Version{static_cast<int>(major), static_cast<int>(minor)};
+    std::vector<long> parts;
+    std::size_t i = 0;
+    while (true) {
+        const std::size_t start = i;
+        long value = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i - start < 6) value = value * 10 + (s[i++] - '0');
+        if (i == start || (i < s.size() && s[i] >= '0' && s[i] <= '9')) return std::nullopt;
+        parts.push_back(value);
+        if (i == s.size()) break;
+        if (s[i] != '.') return std::nullopt;
+        ++i;
+    }
+    if (parts.size() < 2 || parts[0] > 100 || parts[1] > 100) return std::nullopt;
+    return Version{static_cast<int>(parts[0]), static_cast<int>(parts[1])};
 }
 
 bool accepted(const Version& v) {
