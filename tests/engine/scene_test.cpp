@@ -257,6 +257,25 @@ TEST(Scenes, CreateBelongsToTheFirstVisit) {
 
 namespace {
 
+// A scene that starts hiding loses the touch focus its objects hold: the rest of a drag begun
+// on it goes nowhere near it.
+TEST(Scenes, HidingSceneDropsTheTouchFocus) {
+    Fixture f;
+    f.scenes().goTo("a");
+    f.h.frames(2);
+    auto knob = f.h.engine().newRect(f.scenes().find("a")->view(), 100, 100, 40, 40);
+    std::vector<eng::TouchPhase> seen;
+    knob->addTouchListener("drag", [&](eng::TouchEvent& e) {
+        seen.push_back(e.phase);
+        if (e.phase == eng::TouchPhase::Began) f.h.engine().touches().setFocus(knob, e.id);
+        return true;
+    });
+    f.h.engine().timers().after(50, [&](eng::TimerHandle, int) { f.scenes().goTo("b", {eng::SceneEffect::Fade, 300, 0}); });
+    f.h.drag({{100, 100, 0}, {300, 200, 100}, {320, 220, 150}, {330, 230, 200}});
+    EXPECT_EQ(seen, (std::vector<eng::TouchPhase>{eng::TouchPhase::Began}));
+    EXPECT_EQ(std::count(f.events.begin(), f.events.end(), "a hide will @5"), 1) << "the move began mid-drag";
+}
+
 // A scene whose factory fails never starts a move: the current scene stays as it was, live.
 TEST(Scenes, AFailedFactoryLeavesTheCurrentSceneLive) {
     struct Failure {
