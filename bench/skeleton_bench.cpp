@@ -101,6 +101,32 @@ void BM_FourSkeletonsOneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FourSkeletonsOneFrame);
 
+// Reading a file of n chained bones, one slot per bone and a rotate timeline per bone: every
+// parent, slot and timeline names its bone, so the time grows with n, not n².
+std::string manyBones(int n) {
+    std::string bones, slots, timelines;
+    for (int i = 0; i < n; ++i) {
+        const std::string name = "\"b" + std::to_string(i) + "\"";
+        bones += (i ? "," : "") + std::string("{\"name\":") + name +
+                 (i ? ",\"parent\":\"b" + std::to_string(i - 1) + "\"" : "") + ",\"length\":2}";
+        slots += (i ? "," : "") + std::string("{\"name\":\"s") + std::to_string(i) + "\",\"bone\":" + name + "}";
+        timelines += (i ? "," : "") + name + ":{\"rotate\":[{\"time\":0,\"angle\":0},{\"time\":1,\"angle\":90}]}";
+    }
+    return "{\"skeleton\":{\"spine\":\"3.8.99\"},\"bones\":[" + bones + "],\"slots\":[" + slots +
+           "],\"animations\":{\"turn\":{\"bones\":{" + timelines + "}}}}";
+}
+
+void BM_ReadManyBones(benchmark::State& state) {
+    const std::string text = manyBones(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const auto result = eng::loadSkeletonData(text, 1.0, "many.json");
+        if (!result.ok()) state.SkipWithError(result.error.c_str());
+        benchmark::DoNotOptimize(result.value);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReadManyBones)->RangeMultiplier(4)->Range(625, 40000)->Unit(benchmark::kMillisecond)->Complexity();
+
 }  // namespace
 
 BENCHMARK_MAIN();

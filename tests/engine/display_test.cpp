@@ -237,6 +237,21 @@ TEST(DisplaySprites, SequencesAreTimedByTheClock) {
     EXPECT_TRUE(h.logged("unknown sequence"));
 }
 
+// Absurd sheet and sequence numbers (a frame a hair wide, a pass of 1e-300 ms) stay inside what
+// an int holds; the sanitizer build checks every conversion.
+TEST(DisplaySprites, AbsurdSheetNumbersStayInRange) {
+    support::Harness h;
+    auto& e = h.engine();
+    auto hair = e.newImageSheet("images/missing-sheet.png", 1e-300, 32, 4, 512, 32);
+    EXPECT_GE(hair->columns(), 1);
+    auto s = e.newSprite(e.stage(), hair, {eng::Sequence{"blink", 1, 4, {}, 1e-300, 0, nullptr}});
+    s->play();
+    h.frames(3);
+    EXPECT_GE(s->frame(), 1);
+    EXPECT_LE(s->frame(), 4);
+    EXPECT_EQ(h.errorCount(), 0u);
+}
+
 // After a play-once sequence ran out, only a bare play() restarts it at entry 1; a jump or a new
 // sequence first makes play() start from the entry they set.
 TEST(DisplaySprites, PlayAfterAFinishedPassStartsFromTheEntrySetSinceThen) {
@@ -319,6 +334,37 @@ TEST(DisplayCaptures, ImageMeasuresTheBoundsAndSitsAtTheirCentre) {
         EXPECT_DOUBLE_EQ(shot->y(), 60 + c.h / 2);
         const double density = c.pixelW >= 720 ? 2.0 : 1.0;
         EXPECT_EQ(shot->picture()->pixelW, static_cast<int>(std::ceil(c.w * density)));
+    }
+}
+
+// A capture past the largest texture (8192 px on the null renderer) allocates nothing: it logs
+// one line and gives a transparent stand-in of the group's size.
+TEST(DisplayCaptures, PastTheLargestTextureFailsSoftly) {
+    struct Case {
+        int pixelW, pixelH;
+        double w;
+        int picturePixels;  // of the result: exact, or 1 for the stand-in
+    };
+    const Case cases[] = {
+        {480, 320, 8000, 8000},  // within, at 1 px per unit
+        {480, 320, 20000, 1},    {960, 640, 5000, 1},  // 10000 px at 2 px per unit
+        {480, 320, 2e9, 1},      {480, 320, 1e12, 1},  // past what an int holds
+    };
+    for (const Case& c : cases) {
+        support::HarnessOptions o;
+        o.pixelW = c.pixelW;
+        o.pixelH = c.pixelH;
+        support::Harness h(o);
+        auto& e = h.engine();
+        auto g = e.newGroup(e.stage());
+        auto r = e.newRect(g, 0, 0, c.w, 2);
+        r->setAnchor(0, 0);
+        auto shot = e.capture(g);
+        ASSERT_TRUE(shot) << c.w;
+        EXPECT_DOUBLE_EQ(shot->width(), c.w);
+        EXPECT_EQ(shot->picture()->pixelW, c.picturePixels) << c.w;
+        EXPECT_EQ(h.logged("largest texture"), c.picturePixels == 1) << c.w;
+        EXPECT_EQ(h.errorCount(), 0u);
     }
 }
 

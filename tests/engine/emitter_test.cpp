@@ -131,6 +131,29 @@ TEST(Emitter, StepIsClampedSoAStallCannotBurst) {
     }
 }
 
+// Finite but huge values overflow in the motion: such particles are dropped, so nothing the
+// renderer gets is non-finite or out of float range.
+TEST(Emitter, HugeValuesNeverGiveParticlesBeyondFloatRange) {
+    const char* files[] = {
+        R"({"maxParticles": 50, "particleLifespan": 5, "speed": 1e308})",
+        R"({"maxParticles": 50, "particleLifespan": 5, "speed": 1e30, "gravityy": 1e308})",
+        R"({"maxParticles": 50, "particleLifespan": 5, "sourcePositionVariancex": 1e308})",
+        R"({"maxParticles": 50, "particleLifespan": 5, "startParticleSize": 1e308, "finishParticleSize": 1e308,
+            "rotationEnd": 1e308, "rotationStart": -1e308})",
+        R"({"maxParticles": 50, "particleLifespan": 5, "emitterType": 1, "maxRadius": 1e308, "minRadius": -1e308})",
+    };
+    for (const char* json : files) {
+        Emitter e(fromJson(json), 3);
+        for (int f = 0; f < 120; ++f) {
+            e.update(kFrame);
+            for (const auto& p : e.particles()) {
+                for (double v : {p.x, p.y, p.size, p.rotation})
+                    ASSERT_TRUE(std::isfinite(v) && std::abs(v) < 3e38) << json << " frame " << f;
+            }
+        }
+    }
+}
+
 TEST(Emitter, NewParticlesAdvanceByTheirShareOfTheFrame) {
     // 100 per second in a 0.1 s step: the first is 0.09 s old, the last was born at the step's end.
     Emitter e(fromJson(R"({"maxParticles": 200, "particleLifespan": 2, "speed": 100})"), 1);

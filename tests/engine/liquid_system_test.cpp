@@ -269,6 +269,26 @@ TEST_F(LiquidTest, ColourMixingKeepsSumsAndApproachesTheMean) {
     EXPECT_EQ(liquid->colour(3), (eng::Rgba8{255, 255, 255, 255}));
 }
 
+// Mixing runs on the first sub-step only: with gravity there are several sub-steps a step, and
+// one step still moves the colours by exactly one exchange.
+TEST_F(LiquidTest, ColoursMixOncePerStepWhateverTheSubSteps) {
+    for (const float g : {6.0f, 40.0f}) {
+        PhysicsWorld w;
+        w.setGravity(0, g);
+        LiquidSystem* l = w.liquid(w.addLiquidSystem(labDef()));
+        ASSERT_GT(eng::liquidSubSteps(g, 3.0f / 60, 1.0f / 60), 1);
+        LiquidGroupDef red = pour(100, 100, 1, eng::kLiquidColourMixing);
+        red.r = 1, red.g = 0, red.b = 0, red.a = 1;
+        LiquidGroupDef blue = pour(104.5, 100, 1, eng::kLiquidColourMixing);
+        blue.r = 0, blue.g = 0.2, blue.b = 1, blue.a = 0.5;
+        l->createGroup(red);
+        l->createGroup(blue);
+        w.step();
+        EXPECT_EQ(l->colour(0), (eng::Rgba8{244, 2, 11, 250})) << "gravity " << g;
+        EXPECT_EQ(l->colour(1), (eng::Rgba8{11, 49, 244, 133})) << "gravity " << g;
+    }
+}
+
 TEST_F(LiquidTest, RegionQueryIsExactWithInclusiveBordersInBirthOrder) {
     // Single particles on a grid straddling the region's borders.
     const std::vector<double> xs = {99, 100, 104, 108, 108.001, 109};

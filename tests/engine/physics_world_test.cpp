@@ -329,9 +329,14 @@ TEST_F(PhysicsWorldTest, EditsDuringTheStepWaitUntilAfterIt) {
         EXPECT_TRUE(world.isStepping());
         world.removeBody(hv);
         EXPECT_FALSE(world.isAlive(hv));
+        const int box2dBodies = world.box2d().GetBodyCount();
         made = world.addBody(&spawned, boxDef(BodyType::Dynamic, 10, 10));
         EXPECT_TRUE(world.isAlive(made));
+        // Waiting, not made at once: the Box2D body appears after the step.
+        EXPECT_EQ(world.box2dBody(made), nullptr);
+        EXPECT_EQ(world.box2d().GetBodyCount(), box2dBodies) << "the removed body is still there too";
         joint = world.addPivotJoint(ho, made, 350, 100);
+        EXPECT_EQ(world.box2d().GetJointCount(), 0);
         world.setType(ho, BodyType::Static);
         world.setBodyPose(ho, {50, 50, 45});
         world.setGravity(0, 0);

@@ -70,6 +70,9 @@ TEST(Files, FailedWriteLeavesTheOldFileAndPathsAreRefused) {
     EXPECT_FALSE(eng::replaceFileAtomically(dir, "..", "8"));
     EXPECT_EQ(eng::readTextFile(dir, "count.txt").text, "7");
     EXPECT_EQ(eng::readTextFile(dir, "../count.txt").status, eng::TextFile::Status::Error);
+    // A folder standing where the file should be is an error, not an empty text.
+    std::filesystem::create_directory(h.documents() / "folder.txt");
+    EXPECT_EQ(eng::readTextFile(dir, "folder.txt").status, eng::TextFile::Status::Error);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -254,6 +256,76 @@ TEST(Scenes, CreateBelongsToTheFirstVisit) {
 }  // namespace
 
 namespace {
+
+// A scene that starts hiding loses the touch focus its objects hold: the rest of a drag begun
+// on it goes nowhere near it.
+TEST(Scenes, HidingSceneDropsTheTouchFocus) {
+    Fixture f;
+    f.scenes().goTo("a");
+    f.h.frames(2);
+    auto knob = f.h.engine().newRect(f.scenes().find("a")->view(), 100, 100, 40, 40);
+    std::vector<eng::TouchPhase> seen;
+    knob->addTouchListener("drag", [&](eng::TouchEvent& e) {
+        seen.push_back(e.phase);
+        if (e.phase == eng::TouchPhase::Began) f.h.engine().touches().setFocus(knob, e.id);
+        return true;
+    });
+    f.h.engine().timers().after(50, [&](eng::TimerHandle, int) { f.scenes().goTo("b", {eng::SceneEffect::Fade, 300, 0}); });
+    f.h.drag({{100, 100, 0}, {300, 200, 100}, {320, 220, 150}, {330, 230, 200}});
+    EXPECT_EQ(seen, (std::vector<eng::TouchPhase>{eng::TouchPhase::Began}));
+    EXPECT_EQ(std::count(f.events.begin(), f.events.end(), "a hide will @5"), 1) << "the move began mid-drag";
+}
+
+// A scene whose factory fails never starts a move: the current scene stays as it was, live.
+TEST(Scenes, AFailedFactoryLeavesTheCurrentSceneLive) {
+    struct Failure {
+        const char* name;
+        std::function<std::unique_ptr<eng::Scene>()> factory;
+        std::size_t errors;  // a throw is reported; a factory making nothing is not an error
+    };
+    const Failure failures[] = {
+        {"throws", [] () -> std::unique_ptr<eng::Scene> { throw std::runtime_error("no memory for the shop"); }, 1},
+        {"empty", [] { return std::unique_ptr<eng::Scene>(); }, 0},
+    };
+    for (const Failure& c : failures) {
+        Fixture f;
+        f.scenes().registerScene("broken", c.factory);
+        f.scenes().goTo("a");
+        f.h.frames(2);
+        eng::Scene* a = f.scenes().find("a");
+        int taps = 0;
+        auto button = f.h.engine().newRect(a->view(), 100, 100, 40, 40);
+        button->addTouchListener("tap", [&](eng::TouchEvent& e) {
+            taps += e.phase == eng::TouchPhase::Ended;
+            return true;
+        });
+        int ticks = 0;
+        f.h.engine().timers().after(100, [&](eng::TimerHandle, int) { ++ticks; }, 0, a->visitScope());
+
+        f.scenes().goTo("broken");
+        f.h.frames(2);
+        EXPECT_EQ(f.scenes().current(), "a") << c.name;
+        EXPECT_FALSE(f.scenes().isMoving()) << c.name;
+        EXPECT_FALSE(f.scenes().isLoaded("broken")) << c.name;
+        EXPECT_TRUE(a->visitScope().isOpen()) << c.name;
+        f.h.tap(100, 100);
+        EXPECT_EQ(taps, 1) << c.name << ": its touches are still on";
+        f.h.advance(300);
+        EXPECT_GE(ticks, 3) << c.name << ": what its visit holds goes on";
+        EXPECT_EQ(f.h.errorCount(), c.errors) << c.name;
+        int lines = 0;
+        for (const std::string& l : f.h.logLines()) lines += l.find("'broken'") != std::string::npos;
+        EXPECT_EQ(lines, 1) << c.name;
+        EXPECT_EQ(std::count(f.events.begin(), f.events.end(), "a hide will @2"), 0) << c.name;
+
+        f.scenes().goTo("b");  // the next move works as ever
+        f.h.frames(2);
+        EXPECT_EQ(f.scenes().current(), "b") << c.name;
+        f.scenes().goTo("a");
+        f.h.frames(2);
+        EXPECT_EQ(f.scenes().current(), "a") << c.name << ": a move back to it is no longer refused";
+    }
+}
 
 TEST(Scenes, AFadeWithoutATimeTakesTheDefaultLength) {
     Fixture f;

@@ -224,6 +224,13 @@ TEST(SkeletonData, DamagedFilesAreErrorsNamingTheFile) {
         R"({"skeleton": {"spine": "3.9.0"}, "bones": [{"name": "root"}]})",
         R"({"skeleton": {"spine": "1.5"}, "bones": [{"name": "root"}]})",
         R"({"skeleton": {"spine": "new"}, "bones": [{"name": "root"}]})",
+        R"({"skeleton": {"spine": "3.8junk"}, "bones": [{"name": "root"}]})",
+        R"({"skeleton": {"spine": "3.8.99-beta"}, "bones": [{"name": "root"}]})",
+        R"({"skeleton": {"spine": " 3.8"}, "bones": [{"name": "root"}]})",
+        R"({"skeleton": {"spine": "+3.8"}, "bones": [{"name": "root"}]})",
+        R"({"skeleton": {"spine": "3."}, "bones": [{"name": "root"}]})",
+        R"({"skeleton": {"spine": "3.8."}, "bones": [{"name": "root"}]})",
+        R"({"skeleton": {"spine": "3"}, "bones": [{"name": "root"}]})",
         R"({"skeleton": {"spine": "3.8.99"}})",
         R"({"skeleton": {"spine": "3.8.99"}, "bones": []})",
         R"({"skeleton": {"spine": "3.8.99"}, "bones": [{"name": "a", "parent": "ghost"}]})",
@@ -236,7 +243,7 @@ TEST(SkeletonData, DamagedFilesAreErrorsNamingTheFile) {
         EXPECT_FALSE(r.ok()) << text;
         EXPECT_NE(r.error.find("broken.json"), std::string::npos) << text;
     }
-    for (const char* v : {"2.1.27", "3.0.0", "3.8.99", "4.0.64", "4.2.11"}) {
+    for (const char* v : {"2.1.27", "3.0.0", "3.8.99", "4.0.64", "4.2.11", "3.8"}) {
         const std::string text =
             std::string(R"({"skeleton": {"spine": ")") + v + R"("}, "bones": [{"name": "r"}]})";
         EXPECT_TRUE(loadSkeletonData(text, 1.0, "ok.json").ok()) << v;

@@ -256,6 +256,40 @@ TEST(BodyBindings, ObjectsFollowTheirBodiesAndBodiesFollowWrites) {
     EXPECT_EQ(h.errorCount(), 0u);
 }
 
+// An object can go without removeSelf: never inserted, or inside an unparented group that is
+// dropped. Its body and the body's joints go with it, and the next steps never reach it.
+TEST(BodyBindings, BodyAndJointsGoWithAnObjectDroppedWithoutRemoval) {
+    support::Harness h;
+    auto& e = h.engine();
+    auto anchorBox = e.newRect(e.stage(), 240, 40, 10, 10);
+    eng::BodyDef fixed;
+    fixed.type = eng::BodyType::Static;
+    fixed.shapes = {eng::ShapeDef::rect(10, 10)};
+    const eng::BodyHandle pin = e.addBody(anchorBox, fixed);
+    eng::BodyDef loose;
+    loose.shapes = {eng::ShapeDef::rect(10, 10)};
+
+    eng::BodyHandle lone, held;
+    eng::JointHandle joint;
+    {
+        auto unparented = e.newRect(nullptr, 100, 100, 10, 10);
+        lone = e.addBody(unparented, loose);
+        auto group = e.newGroup();
+        auto child = e.newRect(group, 240, 60, 10, 10);
+        held = e.addBody(child, loose);
+        joint = e.physics().addPivotJoint(pin, held, 240, 40);
+        h.frames(2);
+        ASSERT_TRUE(e.physics().isAlive(joint));
+    }
+    EXPECT_FALSE(e.physics().isAlive(lone));
+    EXPECT_FALSE(e.physics().isAlive(held));
+    EXPECT_FALSE(e.physics().isAlive(joint));
+    EXPECT_TRUE(e.physics().isAlive(pin));
+    EXPECT_EQ(e.physics().bodyCount(), 1u);
+    h.frames(3);
+    EXPECT_EQ(h.errorCount(), 0u);
+}
+
 TEST(LiquidNodes, PouredParticlesLiveInTheParentFrameAndDieWithTheNode) {
     support::Harness h;
     auto& e = h.engine();

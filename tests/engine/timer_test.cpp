@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "support/harness.hpp"
@@ -46,10 +47,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TimerCase{25, 0, {2, 3, 5, 6, 8, 9, 11, 12}},
                       TimerCase{62.5, 1, {4}}, TimerCase{62.5, 3, {4, 8, 12}}, TimerCase{62.5, 0, {4, 8, 12}},
                       TimerCase{100, 1, {6}}, TimerCase{100, 3, {6, 12}}, TimerCase{100, 0, {6, 12}},
-                      TimerCase{-5, 1, {1}}, TimerCase{0, 3, {1, 2, 3}}));
+                      TimerCase{-5, 1, {1}}, TimerCase{0, 3, {1, 2, 3}},
+                      // Periods of one and two frames: summed in doubles, the sixth due time lands
+                      // a hair (1e-14 ms) above frame 6 and frame 12, and still fires there.
+                      TimerCase{1000.0 / 60, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+                      TimerCase{1000.0 / 30, 0, {2, 4, 6, 8, 10, 12}}));
 
 TEST(Timers, DueTimeLandingOnAFrameCountsInThatFrame) {
-    // 1000/60 + 100 + 100 comes out just above 13 * 1000/60 in doubles.
+    // A due time made of a frame time and two 100 ms steps lands on frame 13.
     support::Harness h;
     std::uint64_t firedAt = 0;
     h.frames(1);
@@ -58,6 +63,21 @@ TEST(Timers, DueTimeLandingOnAFrameCountsInThatFrame) {
     });
     h.frames(14);
     EXPECT_EQ(firedAt, 13u);
+}
+
+// Timers due in one frame run by due time, then by creation, whatever order they were made in.
+TEST(Timers, OneFrameRunsByDueTimeThenCreation) {
+    support::Harness h;
+    auto& t = h.engine().timers();
+    std::vector<std::string> order;
+    const auto note = [&](const char* name) { return [&order, name](eng::TimerHandle, int) { order.push_back(name); }; };
+    t.after(14, note("late a"));   // all fire in frame 1 (16.7 ms)
+    t.after(3, note("early"));
+    t.after(14, note("late b"));
+    t.after(9, note("middle"));
+    t.after(14, note("late c"));
+    h.frames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"early", "middle", "late a", "late b", "late c"}));
 }
 
 TEST(Timers, ChainsOfOneMillisecondAdvanceOneStepPerFrame) {

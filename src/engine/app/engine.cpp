@@ -241,6 +241,17 @@ ImageRef Engine::capture(const GroupRef& group) {
     }
     const Bounds b = source->contentBounds();
     PictureRef pic = renderer_->capture(*source, letterbox_.scale);
+    if (!pic) {
+        // Beyond the largest texture: a transparent stand-in of the same size, so the game's
+        // layout holds.
+        log("capture: ", b.width(), " x ", b.height(), " units pass the largest texture (",
+            renderer_->maxTextureSize(), " px); drawn empty");
+        pic = std::make_shared<Picture>();
+        pic->path = "capture";
+        pic->pixelW = pic->pixelH = 1;
+        pic->rgba.assign(4, 0);
+        pic->loaded = true;
+    }
     // The image measures the bounds exactly; the texture is whole pixels covering them.
     const double w = b.empty ? pic->naturalW() : b.width();
     const double h = b.empty ? pic->naturalH() : b.height();

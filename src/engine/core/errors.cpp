@@ -9,7 +9,7 @@ ErrorListeners& errorListeners() {
     return instance;
 }
 
-std::string describeSite(const std::source_location& where) {
+std::string describeSite(std::source_location where) {
     std::string file = where.file_name();
     const auto slash = file.find_last_of('/');
     if (slash != std::string::npos) file = file.substr(slash + 1);

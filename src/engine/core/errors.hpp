@@ -38,11 +38,12 @@ private:
 
 ErrorListeners& errorListeners();
 
-std::string describeSite(const std::source_location& where);
+std::string describeSite(std::source_location where);
 
 // Calls fn; an escaping exception is reported and swallowed. Returns false when fn threw.
+// The site is taken by value: callers pass it from lists that fn itself may grow.
 template <class F>
-bool guarded(const char* kind, const std::source_location& where, F&& fn) {
+bool guarded(const char* kind, std::source_location where, F&& fn) {
     try {
         std::forward<F>(fn)();
         return true;

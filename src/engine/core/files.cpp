@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -29,6 +30,15 @@ TextFile readTextFile(const std::string& dir, const std::string& name) {
         return out;
     }
     const std::string path = dir + "/" + name;
+    // A folder (or device) of that name opens as a stream but holds no text.
+    std::error_code ec;
+    const auto kind = std::filesystem::status(path, ec).type();
+    if (!ec && kind != std::filesystem::file_type::regular) {
+        out.status = TextFile::Status::Error;
+        out.error = "not a regular file";
+        log("files: cannot read '", name, "': not a regular file");
+        return out;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (errno == ENOENT) return out;  // Missing

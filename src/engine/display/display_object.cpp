@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/errors.hpp"
+#include "engine/core/numbers.hpp"
 #include "engine/core/log.hpp"
 
 namespace eng {
@@ -59,7 +61,7 @@ Bounds Bounds::transformed(const Affine& m) const {
 double Mask::coverageAt(double px, double py) const {
     if (!picture || !picture->loaded) return 1.0;
     std::uint8_t c[4];
-    picture->pixelAt(static_cast<int>(std::floor(px)), static_cast<int>(std::floor(py)), c);
+    picture->pixelAt(clampToInt<int>(std::floor(px)), clampToInt<int>(std::floor(py)), c);
     const double lum = (0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2]) / 255.0;
     return lum * (c[3] / 255.0);
 }
@@ -224,14 +226,15 @@ Bounds DisplayObject::contentBounds() const {
 
 bool DisplayObject::hitsLocal(Point p) const { return localBounds().contains(p); }
 
-void DisplayObject::addTouchListener(const std::string& key, TouchListener fn, ScopeToken scope) {
+void DisplayObject::addTouchListener(const std::string& key, TouchListener fn, ScopeToken scope,
+                                     std::source_location where) {
     if (!writable()) return;
     // A registration whose scope has closed was dropped: its key is free again (a scene that
     // comes back registers under the key of its earlier visit).
     std::erase_if(touchListeners_, [&](const KeyedListener& l) { return l.key == key && !l.scope.isOpen(); });
     for (const auto& l : touchListeners_)
         if (l.key == key) return;
-    touchListeners_.push_back({key, std::move(fn), std::move(scope)});
+    touchListeners_.push_back({key, std::move(fn), std::move(scope), where});
 }
 
 void DisplayObject::removeTouchListener(const std::string& key) {
@@ -585,7 +588,7 @@ void Sprite::notify(SpritePhase phase) {
     // Game code: a throwing listener is reported and playback goes on. A copy, as the listener
     // may replace itself.
     const SpriteListener fn = listener_;
-    guarded("sprite listener", std::source_location::current(), [&] { fn(*this, phase); });
+    guarded("sprite listener", listenerSite_, [&] { fn(*this, phase); });
 }
 
 void Sprite::setSequence(const std::string& name) {
@@ -639,8 +642,8 @@ void Sprite::advance(double nowMs) {
     const double perEntry = s->timeMs > 0 ? s->timeMs / n : 1000.0 / 60.0;
     // Entries elapsed since play(), counted from the entry play() started at.
     const double elapsed = std::max(0.0, nowMs - startMs_);
-    const auto steps = static_cast<long long>(std::floor(elapsed / perEntry + 1e-9));
-    const long long absolute = (startEntry_ - 1) + steps;  // 0-based entry index across passes
+    const auto steps = clampToInt<long long>(std::floor(elapsed / perEntry + 1e-9));
+    const long long absolute = std::min(steps, std::numeric_limits<long long>::max() - n) + (startEntry_ - 1);  // 0-based entry index across passes
     if (s->loopCount > 0 && absolute >= static_cast<long long>(n) * s->loopCount) {
         entry_ = n;
         playing_ = false;

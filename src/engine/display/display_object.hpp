@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -200,13 +201,15 @@ public:
 
     // Touch listeners under caller-chosen keys: the same key twice registers once; a closed
     // scope drops the listener unrun and frees its key for a new registration.
-    void addTouchListener(const std::string& key, TouchListener fn, ScopeToken scope = {});
+    void addTouchListener(const std::string& key, TouchListener fn, ScopeToken scope = {},
+                          std::source_location where = std::source_location::current());
     void removeTouchListener(const std::string& key);
     bool hasTouchListeners() const;
     struct KeyedListener {
         std::string key;
         TouchListener fn;
         ScopeToken scope;
+        std::source_location where;  // named in error reports
     };
     const std::vector<KeyedListener>& touchListeners() const { return touchListeners_; }
 
@@ -474,7 +477,10 @@ public:
 
     // Told of each phase as it happens; one that throws is reported and playback goes on.
     using SpriteListener = std::function<void(Sprite&, SpritePhase)>;
-    void setSpriteListener(SpriteListener fn) { listener_ = std::move(fn); }
+    void setSpriteListener(SpriteListener fn, std::source_location where = std::source_location::current()) {
+        listener_ = std::move(fn);
+        listenerSite_ = where;
+    }
 
     // Advances playback to the clock time nowMs (called in the engine's advance phase).
     void advance(double nowMs);
@@ -494,6 +500,7 @@ private:
     // clear it, so play() after them starts from the entry they set.
     bool finished_ = false;
     SpriteListener listener_;
+    std::source_location listenerSite_;
 };
 using SpriteRef = std::shared_ptr<Sprite>;
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/numbers.hpp"
+
 namespace eng {
 
 void Picture::pixelAt(int px, int py, std::uint8_t out[4]) const {
@@ -18,7 +20,7 @@ void Picture::pixelAt(int px, int py, std::uint8_t out[4]) const {
 
 int ImageSheet::columns() const {
     if (frameW <= 0.0) return 0;
-    return std::max(1, static_cast<int>(std::floor(contentW / frameW + 1e-9)));
+    return std::max(1, clampToInt<int>(std::floor(contentW / frameW + 1e-9)));
 }
 
 bool ImageSheet::frameRect(int frame, double& px, double& py, double& pw, double& ph) const {

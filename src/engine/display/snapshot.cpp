@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/numbers.hpp"
+
 namespace eng {
 
 Snapshot::Snapshot(double w, double h)
@@ -37,7 +39,7 @@ void Snapshot::invalidateCanvas() {
 
 int Snapshot::pixelsFor(double units, double density) {
     if (!(units > 0) || !(density > 0)) return 1;
-    return std::max(1, static_cast<int>(std::ceil(units * std::min(density, 2.0) - 1e-9)));
+    return std::max(1, clampToInt<int>(std::ceil(units * std::min(density, 2.0) - 1e-9)));
 }
 
 void Snapshot::onRemove() {

@@ -173,10 +173,9 @@ bool TouchDispatcher::runObject(const ObjectRef& obj, const Listeners& listeners
         TouchEvent copy = ev;
         copy.target = obj;
         bool result = false;
-        // Object listeners keep no registration site, so the key and the object name the callback.
         const std::string kind = "touch listener '" + l.key + "' on object " + std::to_string(obj->id()) +
                                  (obj->name.empty() ? "" : " '" + obj->name + "'");
-        guarded(kind.c_str(), std::source_location::current(), [&] { result = l.fn(copy); });
+        guarded(kind.c_str(), l.where, [&] { result = l.fn(copy); });
         handled = handled || result;
     }
     return handled;

@@ -147,6 +147,19 @@ void Emitter::advance(Particle& p, double dt) const {
     }
 }
 
+namespace {
+
+// Beyond any screen at any scale the game uses, and far inside float range, so what the
+// renderer gets (in floats) stays finite.
+constexpr double kFarUnits = 1e9;
+
+bool drawable(const Particle& p) {
+    return std::abs(p.x) <= kFarUnits && std::abs(p.y) <= kFarUnits && p.size <= kFarUnits &&
+           std::abs(p.rotation) <= kFarUnits;  // NaN fails every test
+}
+
+}  // namespace
+
 bool Emitter::spawn(double age, const Affine& birth) {
     const EmitterConfig& c = config_;
     // The draws keep a fixed order so that one seed fixes every particle.
@@ -213,6 +226,7 @@ bool Emitter::spawn(double age, const Affine& birth) {
     p.life -= age;
     if (!(p.life > 0.0)) return false;
     advance(p, age);
+    if (!drawable(p)) return false;
     particles_.push_back(p);
     return true;
 }
@@ -231,7 +245,8 @@ void Emitter::update(double dtSeconds, const Affine& emitterToScene) {
         if (p.life > 0.0) advance(p, dt);
     }
     // Stable removal keeps birth order, so overlapping sprites never swap places.
-    std::erase_if(particles_, [](const Particle& p) { return !(p.life > 0.0); });
+    // Particles that huge values have carried out of range go too.
+    std::erase_if(particles_, [](const Particle& p) { return !(p.life > 0.0) || !drawable(p); });
 
     if (state_ != EmitterState::Playing) return;
 

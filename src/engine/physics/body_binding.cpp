@@ -8,6 +8,11 @@ class BodyBinding : public Attachment, public BodyClient {
 public:
     BodyBinding(PhysicsWorld& world, ScopeToken alive, DisplayObject& obj)
         : world_(world), alive_(std::move(alive)), obj_(obj) {}
+    // The object may go without being removed (dropped unparented, or with a dropped group):
+    // the body goes with it, so the world never calls a freed binding.
+    ~BodyBinding() override { release(); }
+    BodyBinding(const BodyBinding&) = delete;
+    BodyBinding& operator=(const BodyBinding&) = delete;
 
     Pose pose() const override { return {obj_.x(), obj_.y(), obj_.rotation()}; }
     void setPoseFromBody(const Pose& p) override {
@@ -21,7 +26,7 @@ public:
     }
     void onRemoved(DisplayObject&) override { release(); }
     void release() {
-        if (alive_.isOpen()) world_.removeBody(body);
+        if (body && alive_.isOpen()) world_.removeBody(body);
         body = {};
     }
 

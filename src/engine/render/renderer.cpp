@@ -6,11 +6,15 @@
 namespace eng {
 
 PictureRef Renderer::capture(const Group& group, double contentScale) {
-    auto pic = std::make_shared<Picture>();
     const Bounds b = group.contentBounds();
     // Whole pixels per unit, like the "@2x" rule: a double-density capture measures half its
     // pixels, so its natural size is the group's size.
     const double density = contentScale >= 1.5 ? 2.0 : 1.0;
+    // Checked in doubles before any cast or allocation (NaN fails too).
+    const double limit = maxTexture_;
+    if (!b.empty && !(std::ceil(b.width() * density) <= limit && std::ceil(b.height() * density) <= limit))
+        return nullptr;
+    auto pic = std::make_shared<Picture>();
     pic->isDouble = density == 2.0;
     pic->path = "capture";
     pic->pixelW = std::max(1, static_cast<int>(std::ceil(b.width() * density)));

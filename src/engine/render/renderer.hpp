@@ -34,14 +34,19 @@ public:
     virtual bool readPixels(RgbaImage&) { return false; }
     // Renders a group alone into a new picture of its content bounds' size: 2 px per unit when
     // contentScale ≥ 1.5 (then isDouble, so the natural size is the bounds' size), else 1.
-    // The null renderer returns a correctly sized, transparent picture.
+    // The null renderer returns a correctly sized, transparent picture. Null when either side
+    // would pass maxTextureSize() (or the bounds are not finite): nothing is allocated then.
     virtual PictureRef capture(const Group& group, double contentScale);
+
+    // The largest texture side in pixels (the null renderer stands in with a common phone limit).
+    int maxTextureSize() const { return maxTexture_; }
     virtual bool isNull() const { return false; }
     // The SDL renderer doing the drawing, if any (modules register their kind drawers on it).
     virtual SdlRenderer* asSdl() { return nullptr; }
 
 protected:
     Color clear_{0.0, 0.0, 0.0, 1.0};
+    int maxTexture_ = 8192;
 };
 
 class NullRenderer : public Renderer {

@@ -115,6 +115,8 @@ SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer)
     : window_(window), renderer_(renderer), life_(std::make_shared<int>(0)) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) driverName_ = info.name;
+    if (info.max_texture_width > 0 && info.max_texture_height > 0)
+        maxTexture_ = std::min(info.max_texture_width, info.max_texture_height);
     pool_.setRenderer(renderer_);
     probeBlendModes();
     SDL_AddEventWatch(&SdlRenderer::watchEvents, this);
@@ -717,6 +719,7 @@ void SdlRenderer::drawSnapshot(const Snapshot& snap, const Affine& m, double alp
 PictureRef SdlRenderer::capture(const Group& group, double contentScale) {
     // Same size rule as every renderer, so headless and drawn runs agree on picture sizes.
     PictureRef pic = Renderer::capture(group, contentScale);
+    if (!pic) return pic;
     const Bounds b = group.contentBounds();
     if (b.empty || !(b.width() > 0) || !(b.height() > 0)) return pic;
     const double density = targetDensity(contentScale);

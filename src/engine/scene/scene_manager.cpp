@@ -75,16 +75,18 @@ void SceneManager::goTo(std::string name, MoveOptions options) {
     begin(name, options);
 }
 
-Scene* SceneManager::load(const std::string& name) {
-    if (Scene* s = find(name)) return s;
+std::unique_ptr<Scene> SceneManager::build(const std::string& name) {
     auto it = factories_.find(name);
     if (it == factories_.end()) return nullptr;
     std::unique_ptr<Scene> scene;
-    guarded("scene factory", std::source_location::current(), [&] { scene = it->second(); });
-    if (!scene) {
-        log("scene: factory for '", name, "' made nothing");
-        return nullptr;
-    }
+    const bool ran = guarded("scene factory", std::source_location::current(), [&] { scene = it->second(); });
+    if (!scene)
+        log("scene: the factory for '", name, "' ", ran ? "made nothing" : "threw", "; '", current_,
+            "' stays current");
+    return scene;
+}
+
+Scene* SceneManager::adopt(const std::string& name, std::unique_ptr<Scene> scene) {
     scene->name_ = name;
     scene->view_ = make<Group>();
     scene->view_->name = name;
@@ -107,6 +109,12 @@ void SceneManager::begin(const std::string& nameRef, const MoveOptions& options)
         log("scene: goTo the current scene '", name, "' ignored");
         return;
     }
+    // B is made before A hears anything: a factory that fails leaves A current and live.
+    std::unique_ptr<Scene> made;
+    if (!find(name)) {
+        made = build(name);
+        if (!made) return;
+    }
     Scene* a = find(from);
     // The move runs from its first event on: a goTo from inside A's hide "will", B's create or
     // B's show "will" is ignored, and neither scene can be removed from there.
@@ -117,7 +125,7 @@ void SceneManager::begin(const std::string& nameRef, const MoveOptions& options)
         if (a->visit_) a->visit_->close();
         call(*a, "scene hide", [&] { a->hide(ScenePhase::Will); });
     }
-    Scene* b = load(name);
+    Scene* b = made ? adopt(name, std::move(made)) : find(name);
     if (!b) {
         moving_.active = false;
         return;

@@ -114,7 +114,10 @@ private:
 
     void begin(const std::string& name, const MoveOptions& options);
     void finish();
-    Scene* load(const std::string& name);
+    // Runs the factory; null (and one log line) when it throws or makes nothing.
+    std::unique_ptr<Scene> build(const std::string& name);
+    // Gives a made scene its view and visit scope, then runs its create.
+    Scene* adopt(const std::string& name, std::unique_ptr<Scene> scene);
     void destroyScene(const std::string& name);
     template <class F>
     void call(Scene& s, const char* what, F&& fn);

@@ -77,15 +77,22 @@ SkeletonColor colorAt(const Json& obj, const char* key, Notes& notes) {
     return parseColor(*it, notes);
 }
 
+// "major.minor", optionally followed by more dot-separated numbers ("3.8.99"); nothing else.
 std::optional<Version> parseVersion(const std::string& s) {
-    char* end = nullptr;
-    const long major = std::strtol(s.c_str(), &end, 10);
-    if (end == s.c_str() || *end != '.') return std::nullopt;
-    const char* minorStart = end + 1;
-    const long minor = std::strtol(minorStart, &end, 10);
-    if (end == minorStart) return std::nullopt;
-    if (major < 0 || major > 100 || minor < 0 || minor > 100) return std::nullopt;
-    return Version{static_cast<int>(major), static_cast<int>(minor)};
+    std::vector<long> parts;
+    std::size_t i = 0;
+    while (true) {
+        const std::size_t start = i;
+        long value = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i - start < 6) value = value * 10 + (s[i++] - '0');
+        if (i == start || (i < s.size() && s[i] >= '0' && s[i] <= '9')) return std::nullopt;
+        parts.push_back(value);
+        if (i == s.size()) break;
+        if (s[i] != '.') return std::nullopt;
+        ++i;
+    }
+    if (parts.size() < 2 || parts[0] > 100 || parts[1] > 100) return std::nullopt;
+    return Version{static_cast<int>(parts[0]), static_cast<int>(parts[1])};
 }
 
 bool accepted(const Version& v) {
@@ -452,17 +459,22 @@ const RegionAttachment* SkinData::find(int slot, std::string_view attName) const
     return nullptr;
 }
 
-int SkeletonData::findBone(std::string_view name) const {
-    for (std::size_t i = 0; i < bones.size(); ++i)
-        if (bones[i].name == name) return static_cast<int>(i);
+namespace {
+
+template <class Items>
+int findByName(const NameIndex& index, const Items& items, std::string_view name) {
+    // Every name indexed (the reader's data): one lookup. Otherwise a scan from the front.
+    if (index.added() == items.size()) return index.find(name);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].name == name) return static_cast<int>(i);
     return -1;
 }
 
-int SkeletonData::findSlot(std::string_view name) const {
-    for (std::size_t i = 0; i < slots.size(); ++i)
-        if (slots[i].name == name) return static_cast<int>(i);
-    return -1;
-}
+}  // namespace
+
+int SkeletonData::findBone(std::string_view name) const { return findByName(boneNames, bones, name); }
+
+int SkeletonData::findSlot(std::string_view name) const { return findByName(slotNames, slots, name); }
 
 const SkinData* SkeletonData::findSkin(std::string_view name) const {
     for (const SkinData& s : skins)
@@ -564,6 +576,7 @@ SkeletonDataResult loadSkeletonData(std::string_view jsonText, double scale, std
         bone.shearX = num(b, "shearX", 0.0);
         bone.shearY = num(b, "shearY", 0.0);
         if (isNonNormalInherit(b)) notes.other.insert("inherit modes other than normal read as normal");
+        data->boneNames.add(bone.name, static_cast<int>(data->bones.size()));
         data->bones.push_back(std::move(bone));
     }
 
@@ -592,6 +605,7 @@ SkeletonDataResult loadSkeletonData(std::string_view jsonText, double scale, std
             } else if (blend == "screen") {
                 slot.blend = SlotBlend::Screen;
             }
+            data->slotNames.add(slot.name, static_cast<int>(data->slots.size()));
             data->slots.push_back(std::move(slot));
         }
     }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -116,6 +117,31 @@ struct AnimationData {
     std::vector<AttachmentTimeline> attachments;
 };
 
+// Names to indices, looked up by string_view without a copy. The first of two equal names wins,
+// as a scan from the front would have it.
+class NameIndex {
+public:
+    void add(std::string_view name, int index) {
+        map_.try_emplace(std::string(name), index);
+        ++added_;
+    }
+    // -1 if none.
+    int find(std::string_view name) const {
+        const auto it = map_.find(name);
+        return it == map_.end() ? -1 : it->second;
+    }
+    // How many names were added, repeats included.
+    std::size_t added() const { return added_; }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, int, Hash, std::equal_to<>> map_;
+    std::size_t added_ = 0;
+};
+
 struct SkeletonData {
     std::string version;  // as the file states it, or the guess
     double scale = 1.0;
@@ -123,6 +149,11 @@ struct SkeletonData {
     std::vector<SlotData> slots;  // setup draw order
     std::vector<SkinData> skins;
     std::vector<AnimationData> animations;
+
+    // Bone and slot names, filled by the reader as it adds them. Data built by hand without
+    // them is still searched, by a scan.
+    NameIndex boneNames;
+    NameIndex slotNames;
 
     int findBone(std::string_view name) const;  // -1 if none
     int findSlot(std::string_view name) const;
