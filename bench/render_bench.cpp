@@ -73,8 +73,12 @@ void BM_DrawFrame2000Objects(benchmark::State& state) {
     const auto top = eng::make<eng::Group>();
     const eng::Letterbox box = eng::Letterbox::fit(480, 320);
     view->renderer().drawFrame(*stage, *top, box);  // uploads the textures once
+    const std::uint64_t calls = view->renderer().geometryCalls();
     for (auto _ : state) view->renderer().drawFrame(*stage, *top, box);
     state.SetItemsProcessed(state.iterations() * 2000);
+    if (state.iterations() > 0)
+        state.counters["calls/frame"] =
+            double(view->renderer().geometryCalls() - calls) / double(state.iterations());
 }
 BENCHMARK(BM_DrawFrame2000Objects)->Unit(benchmark::kMillisecond);
 

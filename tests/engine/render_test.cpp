@@ -425,4 +425,89 @@ TEST_F(Render, CaptureRendersTheGroupAtItsBoundsInStraightAlpha) {
     EXPECT_TRUE(near(atLocal(frame, *copy, -10, -6), 128, 0, 0, 4));
 }
 
+// [SECTION] Batching
+
+PictureRef solid(int w, int h, Pixel p) {
+    return pictureFrom(w, h, [p](int, int) { return p; });
+}
+
+TEST_F(Render, ConsecutiveDrawsOfOneBlendBecomeOneCallInTheirOrder) {
+    OPEN_OR_SKIP(240, 160);
+    // Small pictures share texture pages, and untextured shapes join them: red image, blue
+    // rect over it, green image over both, all normal blending.
+    auto red = add(make<Image>(solid(8, 8, {255, 0, 0, 255}), 60, 60));
+    red->setPosition(100, 80);
+    auto blue = add(make<Rect>(60, 60));
+    blue->setFillColor(0, 0, 1);
+    blue->setPosition(130, 80);
+    auto green = add(make<Image>(solid(16, 4, {0, 255, 0, 255}), 60, 60));
+    green->setPosition(160, 80);
+    draw();
+    std::uint64_t before = renderer().geometryCalls();
+    RgbaImage frame = draw();
+    EXPECT_EQ(renderer().geometryCalls() - before, 1u);
+    // Later draws stay on top where they overlap.
+    EXPECT_TRUE(near(at(frame, 85, 80), 255, 0, 0));
+    EXPECT_TRUE(near(at(frame, 115, 80), 0, 0, 255));
+    EXPECT_TRUE(near(at(frame, 145, 80), 0, 255, 0));
+    EXPECT_TRUE(near(at(frame, 175, 80), 0, 255, 0));
+
+    // Another blend mode in the middle splits the run in three; the order still holds.
+    blue->setBlendMode(BlendMode::Add);
+    before = renderer().geometryCalls();
+    frame = draw();
+    EXPECT_EQ(renderer().geometryCalls() - before, 3u);
+    EXPECT_TRUE(near(at(frame, 115, 80), 255, 0, 255));  // red + blue
+    EXPECT_TRUE(near(at(frame, 145, 80), 0, 255, 0));
+
+    // A large picture has a texture of its own: drawn between the two, it splits them too.
+    blue->setBlendMode(BlendMode::Normal);
+    auto big = add(make<Image>(solid(300, 20, {255, 255, 0, 128}), 40, 40));
+    big->setPosition(130, 80);
+    big->toBack();
+    red->toBack();
+    before = renderer().geometryCalls();
+    frame = draw();
+    EXPECT_EQ(renderer().geometryCalls() - before, 3u);
+    EXPECT_TRUE(near(at(frame, 92, 80), 255, 0, 0));
+    EXPECT_TRUE(near(at(frame, 128, 80), 0, 0, 255));
+}
+
+TEST_F(Render, PicturesSharingAPageShowNothingOfTheirNeighbours) {
+    OPEN_OR_SKIP(240, 160);
+    // Placed side by side in a page; each drawn 20 times magnified, where linear filtering
+    // reaches past its edge texels.
+    auto red = add(make<Image>(solid(4, 4, {255, 0, 0, 255}), 80, 80));
+    red->setPosition(60, 80);
+    auto green = add(make<Image>(solid(4, 4, {0, 255, 0, 255}), 80, 80));
+    green->setPosition(180, 80);
+    const RgbaImage frame = draw();
+    for (const double d : {-39.5, 0.0, 39.5}) {
+        EXPECT_TRUE(near(at(frame, 60 + d, 80), 255, 0, 0, 0)) << d;
+        EXPECT_TRUE(near(at(frame, 60, 80 + d), 255, 0, 0, 0)) << d;
+        EXPECT_TRUE(near(at(frame, 180 + d, 80), 0, 255, 0, 0)) << d;
+        EXPECT_TRUE(near(at(frame, 180, 80 + d), 0, 255, 0, 0)) << d;
+    }
+}
+
+TEST_F(Render, OpaquePicturesStillBlendBelowFullAlpha) {
+    OPEN_OR_SKIP(240, 160);
+    auto back = add(make<Rect>(480, 320));
+    back->setFillColor(0, 0, 1);
+    back->setPosition(240, 160);
+    // Large enough for a texture of its own.
+    auto photo = add(make<Image>(solid(300, 300, {255, 0, 0, 255}), 100, 100));
+    photo->setPosition(120, 80);
+    auto tinted = add(make<Image>(solid(300, 300, {255, 0, 0, 255}), 100, 100));
+    tinted->setPosition(360, 80);
+    tinted->setFillColor(1, 1, 1, 0.5);
+    photo->setAlpha(0.5);
+    RgbaImage frame = draw();
+    EXPECT_TRUE(near(at(frame, 120, 80), 128, 0, 127));
+    EXPECT_TRUE(near(at(frame, 360, 80), 128, 0, 127));
+    photo->setAlpha(1.0);
+    frame = draw();
+    EXPECT_TRUE(near(at(frame, 120, 80), 255, 0, 0));
+}
+
 }  // namespace

@@ -37,6 +37,8 @@ std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(int pixelW, int pix
     SdlRendererOptions options;
     options.driver = "opengl";
     options.vsync = false;
+    // A pbuffer has nothing to swap: without waiting, unread frames pile up in Mesa.
+    options.finishFrames = true;
     out->renderer_ = SdlRenderer::create(out->window_, options);
     if (!out->renderer_) return nullptr;
     out->renderer_->setKeepFrames(true);

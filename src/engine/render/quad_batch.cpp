@@ -21,11 +21,12 @@ void QuadBatch::add(const Affine& m, double x, double y, double half, double rot
 
 void QuadBatch::draw(SdlRenderer& renderer, Picture* texture, SDL_BlendMode mode) {
     if (idx_.empty()) return;
-    SDL_Texture* tex = texture ? renderer.textureFor(*texture, kTexturePlain) : nullptr;
-    if (tex) SDL_SetTextureBlendMode(tex, mode);
-    else SDL_SetRenderDrawBlendMode(renderer.sdl(), mode);
-    SDL_RenderGeometry(renderer.sdl(), tex, verts_.data(), static_cast<int>(verts_.size()), idx_.data(),
-                       static_cast<int>(idx_.size()));
+    const TextureView tex = texture ? renderer.textureFor(*texture, kTexturePlain) : TextureView{};
+    // Squares are laid out with coordinates 0..1: map them to where the picture lies.
+    if (tex.shared)
+        for (SDL_Vertex& v : verts_) v.tex_coord = {tex.u(v.tex_coord.x), tex.v(v.tex_coord.y)};
+    renderer.submitVertices(verts_.data(), static_cast<int>(verts_.size()), idx_.data(), static_cast<int>(idx_.size()),
+                            tex, mode);
 }
 
 }  // namespace eng

@@ -20,6 +20,9 @@ struct PictureTextures {
     int generation = 0;        // the device generation the textures belong to
     SDL_Texture* textures[kVariants] = {};
     bool failed[kVariants] = {};
+    bool opaque[kVariants] = {};
+    // The plain variant's place when it lives in an atlas page (then textures[0] is the page's).
+    TextureAtlas::Entry shared;
 };
 
 // Recognised with std::get_deleter, so a slot filled by another renderer is never misread.
@@ -29,7 +32,7 @@ struct PictureTexturesDeleter {
         // Destroying the renderer destroyed its textures already.
         if (!t->owner.expired())
             for (SDL_Texture* tex : t->textures)
-                if (tex) SDL_DestroyTexture(tex);
+                if (tex && tex != t->shared.texture) SDL_DestroyTexture(tex);
         delete t;
     }
 };
@@ -106,6 +109,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::create(SDL_Window* window, const SdlRe
         return nullptr;
     }
     std::unique_ptr<SdlRenderer> out(new SdlRenderer(window, r));
+    if (options.finishFrames && out->driverName_.rfind("opengl", 0) == 0)
+        out->finish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
     if (out->driverName_ != options.driver)
         log("render: asked for the ", options.driver, " driver, SDL gave ", out->driverName_);
     return out;
@@ -143,6 +148,7 @@ void SdlRenderer::handleReset(bool deviceLost) {
     // Every texture is gone: pictures upload again on their next draw, snapshots are remade.
     ++generation_;
     pool_.clear();
+    if (atlas_) atlas_->reset();
 }
 
 void SdlRenderer::probeBlendModes() {
@@ -208,8 +214,8 @@ void SdlRenderer::setKindDrawer(ObjectKind kind, KindDrawer drawer) {
 
 // [SECTION] Textures
 
-SDL_Texture* SdlRenderer::textureFor(Picture& pic, unsigned variant) {
-    if (!usable(&pic)) return nullptr;
+TextureView SdlRenderer::textureFor(Picture& pic, unsigned variant) {
+    if (!usable(&pic)) return {};
     variant &= kVariants - 1;
     // Coverage is a copy of its own; a picture stored premultiplied is its own premultiplied copy.
     if (variant & kTextureCoverage) variant = kTextureCoverage;
@@ -224,8 +230,24 @@ SDL_Texture* SdlRenderer::textureFor(Picture& pic, unsigned variant) {
         pic.texture = std::shared_ptr<void>(fresh, PictureTexturesDeleter{});
         set = fresh;
     }
-    if (set->textures[variant]) return set->textures[variant];
-    if (set->failed[variant]) return nullptr;
+    if (set->textures[variant]) {
+        if (set->textures[variant] == set->shared.texture) {
+            const TextureAtlas::Entry& e = set->shared;
+            return {e.texture, e.u0, e.v0, e.u1, e.v1, true};
+        }
+        return {set->textures[variant], 0, 0, 1, 1, false, set->opaque[variant]};
+    }
+    if (set->failed[variant]) return {};
+    if (variant == kTexturePlain && TextureAtlas::fits(pic.pixelW, pic.pixelH)) {
+        if (!atlas_) atlas_ = std::make_unique<TextureAtlas>(renderer_, life_);
+        set->shared = atlas_->place(pic.rgba.data(), pic.pixelW, pic.pixelH);
+        if (set->shared.texture) {
+            set->textures[variant] = set->shared.texture;
+            const TextureAtlas::Entry& e = set->shared;
+            return {e.texture, e.u0, e.v0, e.u1, e.v1, true};
+        }
+        // No room the driver would give: a texture of its own.
+    }
 
     const std::uint8_t* pixels = pic.rgba.data();
     std::vector<std::uint8_t> copy;
@@ -261,11 +283,16 @@ SDL_Texture* SdlRenderer::textureFor(Picture& pic, unsigned variant) {
     if (!tex) {
         set->failed[variant] = true;
         log("render: cannot upload '", pic.path, "' (", pic.pixelW, " x ", pic.pixelH, "): ", SDL_GetError());
-        return nullptr;
+        return {};
     }
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
     set->textures[variant] = tex;
-    return tex;
+    // Opaque pictures (backgrounds, photographs) may overwrite instead of blending.
+    bool opaque = variant != kTextureCoverage;
+    const std::size_t n = static_cast<std::size_t>(pic.pixelW) * pic.pixelH * 4;
+    for (std::size_t i = 3; opaque && i < n; i += 4) opaque = pixels[i] == 255;
+    set->opaque[variant] = opaque;
+    return {tex, 0, 0, 1, 1, false, opaque};
 }
 
 // [SECTION] Meshes and blending
@@ -277,13 +304,13 @@ bool SdlRenderer::drawMesh(const Mesh& mesh, const Affine& m, Picture* pic, unsi
     // Screen needs colour × alpha from the source, so straight pictures use their copy.
     if (mode == BlendMode::Screen && customBlend_) variant |= kTexturePremultiplied;
     const bool premulSource = pic && (pic->premultiplied || (variant & kTexturePremultiplied));
-    SDL_Texture* tex = pic ? textureFor(*pic, variant) : nullptr;
+    const TextureView tex = pic ? textureFor(*pic, variant) : TextureView{};
     if (pic && !tex) return false;
     drawTextureMesh(mesh, m, tex, premulSource, colour, alpha, mode);
     return true;
 }
 
-void SdlRenderer::drawTextureMesh(const Mesh& mesh, const Affine& m, SDL_Texture* tex, bool premulSource,
+void SdlRenderer::drawTextureMesh(const Mesh& mesh, const Affine& m, const TextureView& tex, bool premulSource,
                                   const Color& colour, double alpha, BlendMode mode) {
     if (mesh.empty()) return;
     SDL_BlendMode sdlMode = SDL_BLENDMODE_BLEND;
@@ -293,6 +320,9 @@ void SdlRenderer::drawTextureMesh(const Mesh& mesh, const Affine& m, SDL_Texture
         case BlendMode::Normal:
             sdlMode = premulSource ? premulNormal_ : SDL_BLENDMODE_BLEND;
             fold = premulSource && customBlend_;
+            // Opaque texels at full alpha blend to themselves: writing them is the same result
+            // without reading the target.
+            if (tex.opaque && colour.a * alpha >= 1.0) sdlMode = SDL_BLENDMODE_NONE;
             break;
         case BlendMode::Add:
             sdlMode = premulSource ? premulAdd_ : SDL_BLENDMODE_ADD;
@@ -322,29 +352,78 @@ void SdlRenderer::drawTextureMesh(const Mesh& mesh, const Affine& m, SDL_Texture
            sdlMode);
 }
 
-void SdlRenderer::submit(const Mesh& mesh, const Affine& m, SDL_Texture* tex, SDL_Color c, SDL_BlendMode mode) {
-    if (mesh.empty()) return;
-    vertices_.resize(mesh.vertices.size());
-    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
-        const MeshVertex& v = mesh.vertices[i];
-        const Point p = m.apply(v.x, v.y);
-        vertices_[i] = {{static_cast<float>(p.x), static_cast<float>(p.y)}, c, {v.u, v.v}};
+bool SdlRenderer::joinBatch(const TextureView& tex, SDL_BlendMode mode) {
+    if (batch_.indices.empty() || batch_.mode != mode) return false;
+    if (tex.texture == batch_.texture) return true;
+    // Untextured draws sample an atlas page's white block, so they share its batch either way.
+    if (!tex.texture) return batch_.shared;
+    if (!batch_.texture && tex.shared) {
+        batch_.texture = tex.texture;
+        batch_.shared = true;
+        return true;
     }
-    if (tex)
-        SDL_SetTextureBlendMode(tex, mode);
+    return false;
+}
+
+void SdlRenderer::submit(const Mesh& mesh, const Affine& m, const TextureView& tex, SDL_Color c, SDL_BlendMode mode) {
+    if (mesh.empty()) return;
+    if (!joinBatch(tex, mode)) {
+        flush();
+        batch_.texture = tex.texture;
+        batch_.shared = tex.shared;
+        batch_.mode = mode;
+    }
+    const int base = static_cast<int>(batch_.vertices.size());
+    for (const MeshVertex& v : mesh.vertices) {
+        const Point p = m.apply(v.x, v.y);
+        const SDL_FPoint uv = tex.texture ? SDL_FPoint{tex.u(v.u), tex.v(v.v)}
+                                          : SDL_FPoint{TextureAtlas::kWhiteU, TextureAtlas::kWhiteV};
+        batch_.vertices.push_back({{static_cast<float>(p.x), static_cast<float>(p.y)}, c, uv});
+    }
+    for (const int i : mesh.indices) batch_.indices.push_back(base + i);
+}
+
+void SdlRenderer::submitVertices(const SDL_Vertex* vertices, int vertexCount, const int* indices, int indexCount,
+                                 const TextureView& tex, SDL_BlendMode mode) {
+    if (indexCount <= 0 || vertexCount <= 0) return;
+    if (!joinBatch(tex, mode)) {
+        flush();
+        batch_.texture = tex.texture;
+        batch_.shared = tex.shared;
+        batch_.mode = mode;
+    }
+    const int base = static_cast<int>(batch_.vertices.size());
+    batch_.vertices.insert(batch_.vertices.end(), vertices, vertices + vertexCount);
+    if (!tex.texture)
+        for (auto it = batch_.vertices.begin() + base; it != batch_.vertices.end(); ++it)
+            it->tex_coord = {TextureAtlas::kWhiteU, TextureAtlas::kWhiteV};
+    for (int k = 0; k < indexCount; ++k) batch_.indices.push_back(base + indices[k]);
+}
+
+void SdlRenderer::flush() {
+    if (batch_.indices.empty()) return;
+    if (batch_.texture)
+        SDL_SetTextureBlendMode(batch_.texture, batch_.mode);
     else
-        SDL_SetRenderDrawBlendMode(renderer_, mode);
-    if (SDL_RenderGeometry(renderer_, tex, vertices_.data(), static_cast<int>(vertices_.size()), mesh.indices.data(),
-                           static_cast<int>(mesh.indices.size())) != 0) {
+        SDL_SetRenderDrawBlendMode(renderer_, batch_.mode);
+    ++geometryCalls_;
+    if (SDL_RenderGeometry(renderer_, batch_.texture, batch_.vertices.data(),
+                           static_cast<int>(batch_.vertices.size()), batch_.indices.data(),
+                           static_cast<int>(batch_.indices.size())) != 0) {
         static bool logged = false;
         if (!logged) log("render: geometry refused: ", SDL_GetError());
         logged = true;
     }
+    batch_.vertices.clear();
+    batch_.indices.clear();
+    batch_.texture = nullptr;
+    batch_.shared = false;
 }
 
 // [SECTION] Targets
 
 SdlRenderer::TargetState SdlRenderer::enterTarget(SDL_Texture* texture, int w, int h) {
+    flush();
     TargetState saved = target_;
     saved.clip = clip_;
     SDL_SetRenderTarget(renderer_, texture);
@@ -354,6 +433,7 @@ SdlRenderer::TargetState SdlRenderer::enterTarget(SDL_Texture* texture, int w, i
 }
 
 void SdlRenderer::leaveTarget(const TargetState& saved) {
+    flush();
     SDL_SetRenderTarget(renderer_, saved.texture);
     target_ = {saved.texture, saved.w, saved.h, std::nullopt};
     // SDL forgets a texture target's clip when switching away, so set it again.
@@ -382,6 +462,7 @@ void SdlRenderer::drawFrame(const Group& stage, const Group& topLevel, const Let
     const Affine root{box.scale, 0.0, 0.0, box.scale, -box.soX * box.scale, -box.soY * box.scale};
     drawSubtree(stage, root, 1.0);
     drawSubtree(topLevel, root, 1.0);
+    flush();
 
     if (keepFrames_) {
         const int w = pixelWidth(), h = pixelHeight();
@@ -392,6 +473,7 @@ void SdlRenderer::drawFrame(const Group& stage, const Group& topLevel, const Let
             SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, lastFrame_.pixels.data(), w * 4) == 0;
     }
     SDL_RenderPresent(renderer_);
+    if (finish_) finish_();
     pool_.endFrame();
 }
 
@@ -456,7 +538,7 @@ void SdlRenderer::drawMasked(const DisplayObject& obj, const Affine& m, double a
     if (!unbounded && local.empty) return;
     const PixelRect region = unbounded ? limit : coverPixels(local.transformed(m), 2, limit);
     if (region.empty()) return;
-    SDL_Texture* coverage = textureFor(pic, kTextureCoverage);
+    SDL_Texture* coverage = textureFor(pic, kTextureCoverage).texture;
     TargetPool::Target* t = coverage ? pool_.acquire(region.w, region.h) : nullptr;
     if (!t) {
         drawBody(obj, m, alpha);
@@ -498,6 +580,7 @@ void SdlRenderer::drawChildren(const Group& group, const Affine& m, double alpha
 }
 
 void SdlRenderer::setClip(const std::optional<SDL_Rect>& clip) {
+    flush();
     clip_ = clip;
     SDL_RenderSetClipRect(renderer_, clip_ ? &*clip_ : nullptr);
 }
@@ -738,6 +821,7 @@ PictureRef SdlRenderer::capture(const Group& group, double contentScale) {
     const Group* parent = group.parent();
     const Affine parentMatrix = parent ? parent->contentMatrix() * parent->childMatrix() : Affine::identity();
     drawSubtree(group, toTarget * parentMatrix, 1.0);
+    flush();
 
     const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pic->rgba.data(), w * 4) == 0;
     if (!read) log("render: cannot read the capture back: ", SDL_GetError());

@@ -37,6 +37,7 @@
 #include "engine/display/snapshot.hpp"
 #include "engine/render/mask_renderer.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/render/texture_atlas.hpp"
 #include "engine/render/renderer.hpp"
 
 namespace eng {
@@ -45,6 +46,9 @@ struct SdlRendererOptions {
     // SDL render driver name: "opengl" on desktop, "opengles2" on phones.
     std::string driver = "opengl";
     bool vsync = true;
+    // Waits after each present until the driver has drawn the frame. A window with nothing to
+    // swap (the offscreen driver's pbuffer) otherwise lets frames queue up in the driver.
+    bool finishFrames = false;
 };
 
 // Which texture of a picture a draw needs: the picture as stored, or a derived copy.
@@ -53,6 +57,18 @@ enum TextureVariant : unsigned {
     kTexturePremultiplied = 1,  // colour × alpha (the plain one when the picture already is)
     kTextureGrayscale = 2,      // luminance copy
     kTextureCoverage = 4,       // white with alpha = luminance × alpha (masks); used alone
+};
+
+// Where a picture's pixels are: a texture of its own (coordinates 0..1) or a place in a shared
+// atlas page.
+struct TextureView {
+    SDL_Texture* texture = nullptr;
+    float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
+    bool shared = false;  // an atlas page
+    bool opaque = false;  // every texel has alpha 1
+    explicit operator bool() const { return texture != nullptr; }
+    float u(float t) const { return u0 + (u1 - u0) * t; }
+    float v(float t) const { return v0 + (v1 - v0) * t; }
 };
 
 class SdlRenderer final : public Renderer {
@@ -117,9 +133,22 @@ public:
     bool drawMesh(const Mesh& mesh, const Affine& matrix, Picture* pic, unsigned variant, const Color& colour,
                   double alpha, BlendMode mode);
 
-    // The picture's texture in the given variant, uploaded on first use; null when the picture
-    // has no pixels or the upload fails (logged once per picture).
-    SDL_Texture* textureFor(Picture& pic, unsigned variant);
+    // The picture's texture in the given variant, uploaded on first use; empty when the picture
+    // has no pixels or the upload fails (logged once per picture). Small pictures' plain
+    // variants share atlas pages: map texture coordinates through the view.
+    TextureView textureFor(Picture& pic, unsigned variant);
+
+    // Triangles already in target pixels, each vertex with its own colour, drawn with one texture
+    // (null: untextured) and SDL blend mode. They join the pending batch when it has the same
+    // texture and mode, so consecutive draws become one geometry call in the order given.
+    // Their texture coordinates are the view's already; untextured ones may be anything.
+    void submitVertices(const SDL_Vertex* vertices, int vertexCount, const int* indices, int indexCount,
+                        const TextureView& tex, SDL_BlendMode mode);
+    // Sends the pending batch to SDL (before anything that changes the target, the clip or reads
+    // pixels; the renderer does this itself).
+    void flush();
+    // Geometry calls made so far (for tests and benchmarks).
+    std::uint64_t geometryCalls() const { return geometryCalls_; }
 
 private:
     SdlRenderer(SDL_Window* window, SDL_Renderer* renderer);
@@ -144,10 +173,19 @@ private:
     void drawMissingBox(const Bounds& box, const CornerOffsets* corners, const Affine& matrix, double alpha,
                         BlendMode mode);
     // drawMesh's blend table for an SDL texture (null: untextured).
-    void drawTextureMesh(const Mesh& mesh, const Affine& matrix, SDL_Texture* tex, bool premulSource,
+    void drawTextureMesh(const Mesh& mesh, const Affine& matrix, const TextureView& tex, bool premulSource,
                          const Color& colour, double alpha, BlendMode mode);
-    // One geometry call with one colour and SDL blend mode.
-    void submit(const Mesh& mesh, const Affine& matrix, SDL_Texture* tex, SDL_Color colour, SDL_BlendMode mode);
+    void drawTextureMesh(const Mesh& mesh, const Affine& matrix, SDL_Texture* tex, bool premulSource,
+                         const Color& colour, double alpha, BlendMode mode) {
+        drawTextureMesh(mesh, matrix, TextureView{tex}, premulSource, colour, alpha, mode);
+    }
+    // The mesh in one colour and SDL blend mode, into the batch.
+    void submit(const Mesh& mesh, const Affine& matrix, const TextureView& tex, SDL_Color colour, SDL_BlendMode mode);
+    void submit(const Mesh& mesh, const Affine& matrix, SDL_Texture* tex, SDL_Color colour, SDL_BlendMode mode) {
+        submit(mesh, matrix, TextureView{tex}, colour, mode);
+    }
+    // Whether draws with tex and mode can join the pending batch; makes it the batch's if so.
+    bool joinBatch(const TextureView& tex, SDL_BlendMode mode);
     void setClip(const std::optional<SDL_Rect>& clip);
 
     // The current render target, so nested targets (masks in snapshots in captures) come back
@@ -167,6 +205,8 @@ private:
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    // glFinish when the options ask each frame to be waited for.
+    void (*finish_)() = nullptr;
     std::string driverName_;
     // Alive while the renderer is: texture deleters skip SDL once it (and its textures) are gone.
     std::shared_ptr<int> life_;
@@ -192,9 +232,20 @@ private:
     std::optional<SDL_Rect> clip_;
     std::unordered_map<int, KindDrawer> kindDrawers_;
     TargetPool pool_;
+    std::unique_ptr<TextureAtlas> atlas_;
     // Scratch kept between draws so per-frame meshes do not allocate.
     Mesh mesh_;
-    std::vector<SDL_Vertex> vertices_;
+    // The batch being gathered: consecutive draws with one texture and blend mode. Its buffers
+    // keep their capacity between frames.
+    struct Batch {
+        SDL_Texture* texture = nullptr;
+        bool shared = false;  // texture is an atlas page: untextured draws may join
+        SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+    };
+    Batch batch_;
+    std::uint64_t geometryCalls_ = 0;
 };
 
 }  // namespace eng
