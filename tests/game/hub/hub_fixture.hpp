@@ -39,6 +39,9 @@ struct ResourceOptions {
     bool clicksound = true;
     bool siren = true;
     bool jingle = true;
+    // Pixel size of the screen; decides the letterbox margins.
+    int pixelW = 480;
+    int pixelH = 320;
 };
 
 inline std::vector<std::pair<std::string, double>> fixtureSounds(const ResourceOptions& o) {
@@ -68,6 +71,8 @@ protected:
         std::ofstream(dir / "skeleton.json") << kCarSkeleton;
         support::HarnessOptions o;
         o.resourceRoot = res_->root();
+        o.pixelW = ro.pixelW;
+        o.pixelH = ro.pixelH;
         h_ = std::make_unique<support::Harness>(o);
         h_->bootGame();
         game::registerHubScenes(game());
