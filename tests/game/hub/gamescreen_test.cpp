@@ -270,6 +270,30 @@ TEST_F(Hub, FirstArrivalStartsAtOnceWithoutDoorSound) {
     EXPECT_TRUE(game().globals.preloadPicture == nullptr || game().globals.preloadPicture->isRemoved());
 }
 
+// The buildings as drawn: a tap lands on what the picture shows there.
+class HubAsDrawn : public HubFixture {};
+
+TEST_F(HubAsDrawn, ATapOnTheGarageNeverOpensTheBuildingsBehindIt) {
+    const struct {
+        const char* what;
+        double x, y;
+        const char* nextscene;
+    } cases[] = {
+        {"the garage's left wall, over the laboratory", 110, 200, ""},
+        {"the garage's right wall, over the shop", 375, 200, ""},
+        {"the laboratory beside the garage", 40, 190, "laboratory"},
+        {"the shop beside the garage", 440, 200, "infoscreen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boot({.builtResources = true});
+        arriveAtHub();
+        h_->tap(c.x, c.y);
+        h_->advance(1000);
+        EXPECT_EQ(game().state.nextscene, c.nextscene);
+    }
+}
+
 // The arrival rule: (musicon 1 or 0) x (its own track already playing or not).
 class HubTracks : public HubFixture {};
 
@@ -322,6 +346,17 @@ TEST_F(HubRoad, TitleHubAndStartButtonToTheCarSelection) {
         8000));
     EXPECT_TRUE(transit);
     EXPECT_FALSE(scenes().isLoaded("gamescreen"));
+    // Until the real scene replaces it, a stand-in names itself and says how to go back; the
+    // curtain rose into it with the door sound.
+    std::vector<std::string> texts;
+    for (const auto& o : scenes().find("carselectionscreen")->view()->children())
+        if (auto* t = dynamic_cast<const eng::Text*>(o.get())) texts.push_back(t->text());
+    EXPECT_EQ(texts, (std::vector<std::string>{"carselectionscreen", "Escape goes back"}));
+    ASSERT_EQ(plays(6).size(), 2u);
+    EXPECT_EQ(plays(6)[1]->path, "sounds/garagedoor1.wav");
+    EXPECT_EQ(plays(6)[1]->cutMs, 1400);
+    h_->back();
+    EXPECT_TRUE(h_->advanceUntil([&] { return settled("gamescreen"); }, 3000));
 }
 
 }  // namespace
