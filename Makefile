@@ -1,4 +1,4 @@
-# make run   builds the game and starts it in a window
+# make run   builds the game and its resources and starts it in a window
 # make test  builds everything and runs every test
 # make bench builds and runs the benchmarks
 PRESET ?= dev
@@ -16,7 +16,10 @@ build: deps
 	@cmake --preset $(PRESET) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the game and its resources: the tests and benchmarks wait for `make test` and `make bench`.
+run: deps
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target glimmerbay resources
 	$(BUILD)/glimmerbay --resources $(BUILD)/resources $(ARGS)
 
 test: build

@@ -42,6 +42,47 @@ constexpr std::array<CloudSwing, 8> kCloudSwings = {{
 }};
 
 constexpr double kNoteSize = 64.0;
+
+// Whether the picture of o shows at a content point: its pixel there is at least half opaque.
+// Anything that is not a picture, and a picture without pixels, counts its whole rectangle.
+bool showsat(const eng::DisplayObject& o, double x, double y) {
+    eng::SheetRef sheet;
+    eng::PictureRef picture;
+    int frame = 1;
+    if (const auto* sprite = dynamic_cast<const eng::Sprite*>(&o)) {
+        sheet = sprite->currentSheet();
+        frame = sprite->frame();
+    } else if (const auto* image = dynamic_cast<const eng::Image*>(&o)) {
+        sheet = image->sheet();
+        picture = image->picture();
+        frame = image->sheetFrame();
+    } else {
+        return true;
+    }
+    double px = 0, py = 0, pw = 0, ph = 0;
+    if (sheet) {
+        picture = sheet->picture;
+        if (!picture || !sheet->frameRect(frame, px, py, pw, ph)) return true;
+    } else if (picture) {
+        pw = picture->pixelW;
+        ph = picture->pixelH;
+    }
+    if (!picture || !picture->loaded || picture->rgba.empty() || pw <= 0 || ph <= 0) return true;
+    const eng::Bounds b = o.localBounds();
+    if (b.width() <= 0 || b.height() <= 0) return false;
+    const eng::Point local = o.contentToLocal(x, y);
+    const double u = (local.x - b.xMin) / b.width(), v = (local.y - b.yMin) / b.height();
+    if (u < 0 || u >= 1 || v < 0 || v >= 1) return false;
+    std::uint8_t rgba[4];
+    picture->pixelAt(static_cast<int>(px + u * pw), static_cast<int>(py + v * ph), rgba);
+    return rgba[3] >= 128;
+}
+
+bool inside(const eng::DisplayObject* o, const eng::DisplayObject& ancestor) {
+    for (; o; o = o->parent())
+        if (o == &ancestor) return true;
+    return false;
+}
 constexpr double kStartButtonDip = 0.2;
 
 }  // namespace
@@ -160,15 +201,30 @@ void gamescreen::scenestart() {
     attachbuttons();
 }
 
+bool gamescreen::seenat(const eng::DisplayObject& control, double x, double y) const {
+    // The topmost picture that shows at the point decides: the garage stands in front of both
+    // buildings, and the car in front of everything.
+    for (const eng::ObjectRef& hit : game_.engine.touches().hitList(x, y))
+        if (showsat(*hit, x, y)) return inside(hit.get(), control);
+    return false;
+}
+
 void gamescreen::attachbuttons() {
     auto handler = [this](eng::TouchEvent& e) {
         return kit_.buttongate(e, [this](const std::string& name) { return action(name); });
     };
+    // The buildings take a touch only where the player sees them, so a tap on the garage's
+    // walls (drawn over both) never opens the laboratory or the shop, and reaches the car.
+    auto building = [this, handler](eng::TouchEvent& e) {
+        if (e.phase == eng::TouchPhase::Began && e.target && !seenat(*e.target, e.x, e.y)) return false;
+        return handler(e);
+    };
     // The controls take touches only where something of them shows: a hit-testable shop group
     // would let its speech bubble, at alpha 0 between cycles, catch taps on the sky and the roof.
-    for (const eng::ObjectRef& control : {obj("btn_play"), eng::ObjectRef(group("shop")),
-                                          eng::ObjectRef(group("laboratory")), obj("garage_speaker")})
+    for (const eng::ObjectRef& control : {obj("btn_play"), obj("garage_speaker")})
         if (alive(control)) control->addTouchListener("buttongate", handler, visitScope());
+    for (const eng::ObjectRef& control : {eng::ObjectRef(group("shop")), eng::ObjectRef(group("laboratory"))})
+        if (alive(control)) control->addTouchListener("buttongate", building, visitScope());
 }
 
 // [SECTION] Controls

@@ -52,6 +52,8 @@ public:
 private:
     void scenestart();
     void attachbuttons();
+    // Whether the control is what the player sees at a content point.
+    bool seenat(const eng::DisplayObject& control, double x, double y) const;
     void applytrackrule();
     void startpressafterclick();
     void startbuttonpress();

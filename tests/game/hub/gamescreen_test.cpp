@@ -1,5 +1,7 @@
 // The hub scene: its controls through the button gate, the background-track rule, the speaker
 // toggle, the idle siren, the loops and the first arrival.
+#include <cmath>
+
 #include "game/shell/backgroundtrack.hpp"
 #include "hub_fixture.hpp"
 
@@ -96,9 +98,16 @@ TEST_F(Hub, TheHiddenSpeechBubbleTakesNoTouchForTheShop) {
     EXPECT_TRUE(h_->advanceUntil([&] { return game().state.nextscene == "infoscreen"; }, 500));
 }
 
-TEST_F(Hub, UnknownNamesReopenTheGateAtOnce) {
-    EXPECT_EQ(hub()->action("duck").kind, game::ButtonAction::Kind::Unhandled);
-    EXPECT_EQ(hub()->action("").kind, game::ButtonAction::Kind::Unhandled);
+TEST_F(Hub, AControlOfAnUnknownNameClicksAndReopensTheGateAtOnce) {
+    auto speaker = gfx("garage_speaker");
+    speaker->name = "duck";
+    const std::size_t clicks = plays(5).size();
+    tapObject(speaker);
+    EXPECT_EQ(plays(5).size(), clicks + 1);
+    EXPECT_EQ(game().state.buttonsactive, 1);
+    EXPECT_EQ(game().state.musicon, 1);
+    h_->advance(300);
+    EXPECT_EQ(game().state.nextscene, "");
 }
 
 TEST_F(Hub, SpeakerTogglesBothWays) {
@@ -140,19 +149,74 @@ TEST_F(Hub, SwitchingOffBeforeTheNotesStartLeavesThemResting) {
     EXPECT_DOUBLE_EQ(gfx("note3")->xScale(), 0.1);
 }
 
-TEST_F(Hub, QuickTogglesLeaveOnePulseLoop) {
+TEST_F(Hub, QuickTogglesLeaveOnePulseLoopAndOneFlightLoopPerNote) {
     auto speaker = gfx("garage_speaker");
     for (int i = 0; i < 6; ++i) {
         tapObject(speaker);
         h_->advance(kClickMs + 20);
     }
     ASSERT_EQ(game().state.musicon, 1);
-    // One loop makes one step per pulse (at most about 700 ms); two would double the rate.
-    const int before = hub()->pulsesteps();
-    h_->advance(7000);
-    const int steps = hub()->pulsesteps() - before;
-    EXPECT_GE(steps, 7000 / 700);
-    EXPECT_LE(steps, 7000 / 200 + 1);
+    // One pulse step takes at least 1 + 50 + 1 + 150 ms and one note flight at least 50 + 1300
+    // ms; a second loop beside the first would start steps closer together.
+    std::vector<double> pulses, flights[3];
+    int lastPulse = hub()->pulsesteps();
+    int lastFlight[3] = {hub()->noteflights(0), hub()->noteflights(1), hub()->noteflights(2)};
+    for (double end = h_->now() + 9000; h_->now() < end;) {
+        h_->frames(1);
+        if (hub()->pulsesteps() != lastPulse) pulses.push_back(h_->now());
+        EXPECT_LE(hub()->pulsesteps() - lastPulse, 1);
+        lastPulse = hub()->pulsesteps();
+        for (int n = 0; n < 3; ++n) {
+            if (hub()->noteflights(n) != lastFlight[n]) flights[n].push_back(h_->now());
+            EXPECT_LE(hub()->noteflights(n) - lastFlight[n], 1);
+            lastFlight[n] = hub()->noteflights(n);
+        }
+    }
+    ASSERT_GE(pulses.size(), 12u);
+    for (std::size_t i = 1; i < pulses.size(); ++i) EXPECT_GE(pulses[i] - pulses[i - 1], 202 - 1e-6);
+    for (int n = 0; n < 3; ++n) {
+        ASSERT_GE(flights[n].size(), 3u) << "note " << n + 1;
+        for (std::size_t i = 1; i < flights[n].size(); ++i)
+            EXPECT_GE(flights[n][i] - flights[n][i - 1], 1350 - 1e-6) << "note " << n + 1;
+    }
+}
+
+TEST_F(Hub, CloudsSwingAtTheirOwnPace) {
+    // Each first swing is linear from the loader's angle to -45 or +45 in a time from the range.
+    const struct {
+        double to, lo, hi;
+    } swings[8] = {{-45, 22000, 32000}, {45, 48000, 96000}, {-45, 48000, 96000}, {45, 48000, 96000},
+                   {-45, 48000, 96000}, {45, 48000, 96000}, {45, 32000, 64000},  {-45, 32000, 64000}};
+    h_->advance(100);
+    double r0[8];
+    for (int i = 0; i < 8; ++i) r0[i] = L().groups.at("cloud" + std::to_string(i + 1))->rotation();
+    const double t0 = h_->now();
+    h_->advance(10000);
+    const double elapsed = h_->now() - t0;
+    for (int i = 0; i < 8; ++i) {
+        const double rate = (L().groups.at("cloud" + std::to_string(i + 1))->rotation() - r0[i]) / elapsed;
+        const double distance = swings[i].to - L().cloudangles[i];
+        EXPECT_GE(std::abs(rate), std::abs(distance) / swings[i].hi - 1e-9) << "cloud " << i + 1;
+        EXPECT_LE(std::abs(rate), std::abs(distance) / swings[i].lo + 1e-9) << "cloud " << i + 1;
+        EXPECT_GT(rate * distance, 0) << "cloud " << i + 1 << " swings towards " << swings[i].to;
+    }
+}
+
+TEST_F(Hub, TheRainbowFadesInAndOutOverSixSecondsEach) {
+    auto rainbow = gfx("rainbow");
+    ASSERT_EQ(rainbow->alpha(), 0.0);
+    const double arrived = h_->now();
+    ASSERT_TRUE(h_->advanceUntil([&] { return rainbow->alpha() > 0; }, 23000));
+    const double risen = h_->now();
+    EXPECT_GE(risen - arrived, 5400 - eng::kFrameMs);
+    ASSERT_TRUE(h_->advanceUntil([&] { return rainbow->alpha() == 1.0; }, 7000));
+    EXPECT_NEAR(h_->now() - risen, 6345, eng::kFrameMs + 1e-6);
+    const double full = h_->now();
+    ASSERT_TRUE(h_->advanceUntil([&] { return rainbow->alpha() < 1.0; }, 19000));
+    const double falling = h_->now();
+    EXPECT_GE(falling - full, 5500 - eng::kFrameMs);
+    ASSERT_TRUE(h_->advanceUntil([&] { return rainbow->alpha() == 0.0; }, 7000));
+    EXPECT_NEAR(h_->now() - falling, 6345, eng::kFrameMs + 1e-6);
 }
 
 TEST_F(Hub, IdleSirenEveryTenSecondsUnlessTheCarIsTouched) {
@@ -204,6 +268,30 @@ TEST_F(Hub, FirstArrivalStartsAtOnceWithoutDoorSound) {
     h_->frames(1);
     EXPECT_TRUE(L().soundplay.contains("carsound"));
     EXPECT_TRUE(game().globals.preloadPicture == nullptr || game().globals.preloadPicture->isRemoved());
+}
+
+// The buildings as drawn: a tap lands on what the picture shows there.
+class HubAsDrawn : public HubFixture {};
+
+TEST_F(HubAsDrawn, ATapOnTheGarageNeverOpensTheBuildingsBehindIt) {
+    const struct {
+        const char* what;
+        double x, y;
+        const char* nextscene;
+    } cases[] = {
+        {"the garage's left wall, over the laboratory", 110, 200, ""},
+        {"the garage's right wall, over the shop", 375, 200, ""},
+        {"the laboratory beside the garage", 40, 190, "laboratory"},
+        {"the shop beside the garage", 440, 200, "infoscreen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boot({.builtResources = true});
+        arriveAtHub();
+        h_->tap(c.x, c.y);
+        h_->advance(1000);
+        EXPECT_EQ(game().state.nextscene, c.nextscene);
+    }
 }
 
 // The arrival rule: (musicon 1 or 0) x (its own track already playing or not).
@@ -258,6 +346,17 @@ TEST_F(HubRoad, TitleHubAndStartButtonToTheCarSelection) {
         8000));
     EXPECT_TRUE(transit);
     EXPECT_FALSE(scenes().isLoaded("gamescreen"));
+    // Until the real scene replaces it, a stand-in names itself and says how to go back; the
+    // curtain rose into it with the door sound.
+    std::vector<std::string> texts;
+    for (const auto& o : scenes().find("carselectionscreen")->view()->children())
+        if (auto* t = dynamic_cast<const eng::Text*>(o.get())) texts.push_back(t->text());
+    EXPECT_EQ(texts, (std::vector<std::string>{"carselectionscreen", "Escape goes back"}));
+    ASSERT_EQ(plays(6).size(), 2u);
+    EXPECT_EQ(plays(6)[1]->path, "sounds/garagedoor1.wav");
+    EXPECT_EQ(plays(6)[1]->cutMs, 1400);
+    h_->back();
+    EXPECT_TRUE(h_->advanceUntil([&] { return settled("gamescreen"); }, 3000));
 }
 
 }  // namespace

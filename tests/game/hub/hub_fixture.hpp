@@ -39,6 +39,11 @@ struct ResourceOptions {
     bool clicksound = true;
     bool siren = true;
     bool jingle = true;
+    // The game's own built resources (real pictures) instead of the small tree.
+    bool builtResources = false;
+    // Pixel size of the screen; decides the letterbox margins.
+    int pixelW = 480;
+    int pixelH = 320;
 };
 
 inline std::vector<std::pair<std::string, double>> fixtureSounds(const ResourceOptions& o) {
@@ -65,9 +70,11 @@ protected:
         res_ = std::make_unique<support::FixtureResources>(fixtureSounds(ro));
         const std::filesystem::path dir = std::filesystem::path(res_->root()) / "images/mainmenu/anim_data";
         std::filesystem::create_directories(dir);
-        std::ofstream(dir / "skeleton.json") << kCarSkeleton;
+        if (!ro.builtResources) std::ofstream(dir / "skeleton.json") << kCarSkeleton;
         support::HarnessOptions o;
-        o.resourceRoot = res_->root();
+        o.resourceRoot = ro.builtResources ? std::string(GLIMMERBAY_RESOURCE_DIR) : res_->root();
+        o.pixelW = ro.pixelW;
+        o.pixelH = ro.pixelH;
         h_ = std::make_unique<support::Harness>(o);
         h_->bootGame();
         game::registerHubScenes(game());

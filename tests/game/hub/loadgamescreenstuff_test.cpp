@@ -50,9 +50,22 @@ TEST_F(HubCar, TouchRectangleIncludesItsBordersAndNothingBeyond) {
     }
 }
 
-TEST_F(HubCar, CarStandsAtItsPlaceBelowTheGarage) {
-    EXPECT_DOUBLE_EQ(car().x, 240.0);
-    EXPECT_NEAR(car().y, 238.6 - game().soY(), 1e-9);
+class HubCarPlace : public HubFixture {};
+
+TEST_F(HubCarPlace, CarStandsBelowTheGarageAndLowerByAMarginAbove) {
+    const struct {
+        int w, h;
+        double soX, soY, carY;
+    } cases[] = {{480, 320, 0, 0, 238.6}, {480, 400, 0, -40, 278.6}, {640, 320, -80, 0, 238.6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        boot({.pixelW = c.w, .pixelH = c.h});
+        arriveAtHub();
+        ASSERT_DOUBLE_EQ(game().soX(), c.soX);
+        ASSERT_DOUBLE_EQ(game().soY(), c.soY);
+        EXPECT_DOUBLE_EQ(L().cargroup()->x(), 240.0);
+        EXPECT_NEAR(L().cargroup()->y(), c.carY, 1e-9);
+    }
 }
 
 TEST_F(HubCar, EndedCancelledAndInactiveScreenDoNothing) {

@@ -30,34 +30,51 @@ protected:
     }
 };
 
-TEST_F(Title, StepsFollowEachOtherOnTime) {
+TEST_F(Title, EachStepFollowsTheOneThatStartsItOnTime) {
     boot({}, true);
-    waitFor("flight", 3000);
-    const double t0 = at("flight");
+    waitFor("tohub", 40000);
     struct Step {
         const char* name;
-        double offset;  // from the flight's start, ms
+        const char* after;  // the step whose tween or call starts it
+        double gap;         // delays and lengths between them, ms
     };
-    // Each step starts from the end of the one before: tween delays and lengths add up.
-    const Step steps[] = {{"rise", 4 + 3200},
-                          {"tiltback", 4 + 3200 + 2 + 3200},
-                          {"release", 6406 + 60 + 1000},
-                          {"jingle", 7466 + 2 + 580},
-                          {"flyoff", 6406 + 100 + 3200},
-                          {"firstpan", 8048 + kJingleMs + 10},
-                          {"music", 8048 + kJingleMs + 10 + 5 + 3200},
-                          {"secondpan", 8048 + kJingleMs + 10 + 5 + 3200 + 3600},
-                          {"tohub", 8048 + kJingleMs + 10 + 5 + 3200 + 3600 + 5 + 3200}};
-    int k = 1;
+    const Step steps[] = {{"rise", "flight", 4 + 3200},
+                          {"tiltback", "rise", 2 + 3200},
+                          {"release", "tiltback", 60 + 1000},
+                          {"jingle", "release", 2 + 580},
+                          {"flyoff", "tiltback", 100 + 3200},
+                          {"firstpan", "jingle", hubtest::kJingleMs + 10},
+                          {"music", "firstpan", 5 + 3200},
+                          {"secondpan", "music", 3600},
+                          {"tohub", "secondpan", 5 + 3200}};
     for (const Step& s : steps) {
-        waitFor(s.name, 25000);
-        // Every completion lands on a frame, so each step may come up to a frame later.
-        EXPECT_NEAR(at(s.name) - t0, s.offset, 17.0 * k) << s.name;
-        ++k;
+        // A tween ends on the first frame at or after its end, and a call after it on the next.
+        const double gap = at(s.name) - at(s.after);
+        EXPECT_GE(gap, s.gap - 1e-6) << s.name;
+        EXPECT_LE(gap, s.gap + 2 * eng::kFrameMs) << s.name;
     }
     const double tohub = at("tohub");
     ASSERT_TRUE(h_->advanceUntil([&] { return settled("gamescreen"); }, 1000));
     EXPECT_LE(engine().clock().now() - tohub, 10 + 2 * eng::kFrameMs);
+}
+
+TEST_F(Title, TheMenuMusicFadesInAndTheBirdChirpsOnItsWayAcross) {
+    boot({}, true);
+    waitFor("music", 30000);
+    const double music = at("music");
+    ASSERT_FALSE(plays(1).empty());
+    const eng::PlayRecord* track = plays(1).back();
+    EXPECT_EQ(track->path, "sounds/MenuMusic.mp3");
+    EXPECT_EQ(track->loops, -1);
+    EXPECT_DOUBLE_EQ(track->fadeInMs, 2000);
+    EXPECT_NEAR(track->startMs, music, 1e-6);
+    ASSERT_TRUE(h_->advanceUntil([&] { return playsOf("sounds/birdpiep.wav") == 1; }, 4000));
+    for (int ch = 4; ch <= 32; ++ch)
+        for (const auto* p : plays(ch))
+            if (p->path == "sounds/birdpiep.wav") {
+                EXPECT_GE(p->startMs - music, 2500 - 1e-6);
+                EXPECT_LE(p->startMs - music, 2500 + eng::kFrameMs);
+            }
 }
 
 TEST_F(Title, TheHelicopterGroupComesIntoViewCarryingTheLogo) {

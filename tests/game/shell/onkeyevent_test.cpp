@@ -57,8 +57,8 @@ TEST_F(BackKey, GoesStraightToTheTargetWithTheDefaultFade) {
     ASSERT_TRUE(h_->advanceUntil([&] { return settled("gamescreen"); }, 2000));
     const shelltest::Visit& hub = rec_.last("gamescreen");
     EXPECT_EQ(hub.showWill, released);
-    EXPECT_GE(hub.showDid - released, game::config::defaultFadeMs - 1e-6);
-    EXPECT_LT(hub.showDid - released, game::config::defaultFadeMs + shelltest::kFrame);
+    EXPECT_GE(hub.showDid - released, 400 - 1e-6);
+    EXPECT_LT(hub.showDid - released, 400 + shelltest::kFrame);
     // No curtain and no transit: the transit scene never showed, the curtain never moved.
     for (const std::string& e : rec_.events) EXPECT_EQ(e.find("loadnextscene"), std::string::npos);
     EXPECT_EQ(curtain()->y(), 0.0);

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "engine/audio/virtual_backend.hpp"
-#include "game/shell/channelplan.hpp"
 #include "shell_fixture.hpp"
 
 namespace {
@@ -15,6 +14,19 @@ using shelltest::kClickMs;
 using shelltest::kFrame;
 using shelltest::ShellFixture;
 using shelltest::StandInLoader;
+
+// Every control clicks on channel 5; the curtain's door sounds on channel 6.
+constexpr int kClickChannel = 5;
+constexpr int kDoorChannel = 6;
+
+// The curtain's two curves, written out: the drop bounces out, the raise eases in and out.
+double bounceOut(double p) {
+    if (p < 1 / 2.75) return 7.5625 * p * p;
+    if (p < 2 / 2.75) return 7.5625 * (p - 1.5 / 2.75) * (p - 1.5 / 2.75) + 0.75;
+    if (p < 2.5 / 2.75) return 7.5625 * (p - 2.25 / 2.75) * (p - 2.25 / 2.75) + 0.9375;
+    return 7.5625 * (p - 2.625 / 2.75) * (p - 2.625 / 2.75) + 0.984375;
+}
+double quadInOut(double p) { return p < 0.5 ? 2 * p * p : 1 - 2 * (1 - p) * (1 - p); }
 
 class SceneKit : public ShellFixture {
   protected:
@@ -75,22 +87,22 @@ TEST_F(SceneKit, ButtonGate) {
             if (i == 0) {
                 firstRelease = h_->now();
                 EXPECT_EQ(game().state.buttonsactive, c.gateAfterRelease);
-                EXPECT_EQ(!plays(game::channelplan::garagedoor).empty(), c.movesAtOnce);
+                EXPECT_EQ(!plays(kDoorChannel).empty(), c.movesAtOnce);
             }
         }
         EXPECT_GT(game().globals.timewithoutpush, stampBefore) << "an accepted release stamps the idle clock";
 
         h_->advance(kClickMs + 3 * kFrame);
         EXPECT_EQ(rec_.stays, c.stays);
-        const auto clicks = plays(game::channelplan::click);
+        const auto clicks = plays(kClickChannel);
         ASSERT_EQ(static_cast<int>(clicks.size()), c.clicks);
         if (c.clicks > 0) {
             EXPECT_EQ(clicks[0]->path, "sounds/clicksound.wav");
-            EXPECT_EQ(loaderOf("gamescreen").soundplay.get("click").channel, game::channelplan::click);
+            EXPECT_EQ(loaderOf("gamescreen").soundplay.get("click").channel, kClickChannel);
         }
         EXPECT_EQ(game().state.buttonsactive, c.gateAfterClick);
 
-        const auto doors = plays(game::channelplan::garagedoor);
+        const auto doors = plays(kDoorChannel);
         EXPECT_EQ(doors.size(), c.moves ? 1u : 0u);
         EXPECT_EQ(game().state.nextscene, c.moves ? "carselectionscreen" : "");
         if (c.moves) {
@@ -116,7 +128,7 @@ TEST_F(SceneKit, AReleaseOnAControlThatWasNotPressedDoesNothing) {
     h_->advance(300);
     EXPECT_EQ(rec_.stays, 0);
     EXPECT_EQ(game().state.buttonsactive, 1);
-    EXPECT_TRUE(plays(game::channelplan::click).empty());
+    EXPECT_TRUE(plays(kClickChannel).empty());
 }
 
 // [SECTION] The curtain on a move and on an arrival
@@ -129,19 +141,34 @@ TEST_F(SceneKit, CurtainAndTransitTiming) {
     const double release = h_->now();
 
     // Click, then 10 ms, then the drop with the door sound.
-    ASSERT_TRUE(h_->advanceUntil([&] { return !plays(game::channelplan::garagedoor).empty(); }, 1000));
-    const eng::PlayRecord* click = plays(game::channelplan::click).at(0);
-    const eng::PlayRecord* drop = plays(game::channelplan::garagedoor).at(0);
+    ASSERT_TRUE(h_->advanceUntil([&] { return !plays(kDoorChannel).empty(); }, 1000));
+    const eng::PlayRecord* click = plays(kClickChannel).at(0);
+    const eng::PlayRecord* drop = plays(kDoorChannel).at(0);
     EXPECT_NEAR(click->startMs, release, 1e-6);
     EXPECT_NEAR(drop->startMs, frameAt(frameAt(release + kClickMs) + 10), 1e-6);
     EXPECT_EQ(drop->cutMs, 1400);
     EXPECT_EQ(curtain()->alpha(), 1.0);
 
-    // The drop: 1 ms, then 1500 ms to H - soY, bouncing.
+    // The drop: 1 ms, then 1500 ms to H - soY, bouncing out: every frame of it on the curve.
+    const double up = game().soY();
     const double down = 320.0 - game().soY();
-    ASSERT_TRUE(h_->advanceUntil([&] { return curtain()->y() == down; }, 3000));
+    std::vector<std::pair<double, double>> dropped;
+    ASSERT_TRUE(h_->advanceUntil(
+        [&] {
+            dropped.emplace_back(h_->now(), curtain()->y());
+            return curtain()->y() == down;
+        },
+        3000));
     const double landed = h_->now();
     EXPECT_NEAR(landed, frameAt(drop->startMs + 1 + 1500), 1e-6);
+    int sampled = 0;
+    for (const auto& [t, y] : dropped) {
+        const double p = (t - drop->startMs - 1) / 1500;
+        if (p <= 0 || p >= 1) continue;
+        EXPECT_NEAR(y, up + (down - up) * bounceOut(p), 0.5) << "drop at " << p;
+        ++sampled;
+    }
+    EXPECT_GE(sampled, 85);
 
     // 10 ms, then a 200 ms fade after 10 ms to the transit, which destroys the hub under the
     // curtain.
@@ -156,11 +183,28 @@ TEST_F(SceneKit, CurtainAndTransitTiming) {
 
     // 10 ms later a 200 ms fade to the car selection; it raises the curtain with its door sound,
     // in 2200 ms after 1 ms, and starts 10 ms after that.
-    ASSERT_TRUE(waitStarted("carselectionscreen"));
+    // A start button leaves the screen inactive; the next scene's start step makes it active.
+    game().globals.activeScreen = false;
+    std::vector<std::pair<double, double>> raised;
+    ASSERT_TRUE(h_->advanceUntil(
+        [&] {
+            raised.emplace_back(h_->now(), curtain()->y());
+            return rec_.saw("carselectionscreen") && rec_.last("carselectionscreen").started >= 0;
+        },
+        8000));
     const shelltest::Visit& sel = rec_.last("carselectionscreen");
+    // The raise: 1 ms, then 2200 ms back up, easing in and out.
+    sampled = 0;
+    for (const auto& [t, y] : raised) {
+        const double p = (t - sel.showDid - 1) / 2200;
+        if (p <= 0 || p >= 1) continue;
+        EXPECT_NEAR(y, down + (up - down) * quadInOut(p), 0.5) << "raise at " << p;
+        ++sampled;
+    }
+    EXPECT_GE(sampled, 128);
     EXPECT_GE(sel.showDid - transitShown, 10 + 200 - 1e-6);
     EXPECT_LE(sel.showDid - transitShown, 10 + 200 + 2 * kFrame);
-    const eng::PlayRecord* raise = plays(game::channelplan::garagedoor).at(1);
+    const eng::PlayRecord* raise = plays(kDoorChannel).at(1);
     EXPECT_EQ(raise->startMs, sel.showDid);
     EXPECT_EQ(raise->cutMs, 1400);
     EXPECT_GE(sel.started - sel.showDid, 1 + 2200 + 10 - 1e-6);
@@ -174,6 +218,7 @@ TEST_F(SceneKit, CurtainAndTransitTiming) {
     EXPECT_EQ(curtain()->y(), game().soY());
     EXPECT_EQ(curtain()->alpha(), 0.0);
     EXPECT_EQ(game().state.buttonsactive, 1);
+    EXPECT_TRUE(game().globals.activeScreen);
     EXPECT_EQ(scenes().loadedScenes(), std::vector<std::string>{"carselectionscreen"});
     EXPECT_EQ(h_->errorCount(), 0u);
 }
@@ -187,10 +232,14 @@ TEST_F(SceneKit, DoorSoundCutsAndCurtainResetByScene) {
         const char* scene;
         double raiseCut, raiseDelay, dropCut;
         double alphaAfterStart;
+        const char* returnTo;  // the back-key target after arrival; the podium keeps what it finds
     } cases[] = {
-        {"gamescreen", 2100, 0, 1400, 0.0},   {"carselectionscreen", 1400, 0, 1400, 0.0},
-        {"prewash", 2100, 19, 1450, 0.0},     {"mainwash", 2100, 0, 1450, 0.0},
-        {"siegertreppe", 2100, 0, 1450, 1.0}, {"laboratory", whole, 0, whole, 1.0},
+        {"gamescreen", 2100, 0, 1400, 0.0, "nil"},
+        {"carselectionscreen", 1400, 0, 1400, 0.0, "gamescreen"},
+        {"prewash", 2100, 19, 1450, 0.0, "carselectionscreen"},
+        {"mainwash", 2100, 0, 1450, 0.0, "carselectionscreen"},
+        {"siegertreppe", 2100, 0, 1450, 1.0, "found"},
+        {"laboratory", whole, 0, whole, 1.0, "gamescreen"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scene);
@@ -198,22 +247,24 @@ TEST_F(SceneKit, DoorSoundCutsAndCurtainResetByScene) {
         arriveAt("infoscreen");
         standin_.movetarget["infoscreen"] = c.scene;
         standin_.movetarget[c.scene] = "infoscreen";
+        game().state.returnTo = "found";
         tapControl("move");
         ASSERT_TRUE(waitStarted(c.scene));
+        EXPECT_EQ(game().state.returnTo, c.returnTo);
         const shelltest::Visit& v = rec_.last(c.scene);
-        const eng::PlayRecord* raise = lastPlay(game::channelplan::garagedoor);
+        const eng::PlayRecord* raise = lastPlay(kDoorChannel);
         ASSERT_NE(raise, nullptr);
         EXPECT_EQ(raise->cutMs, c.raiseCut);
         EXPECT_NEAR(raise->startMs, frameAt(v.showDid + c.raiseDelay), 1e-6);
-        EXPECT_EQ(loaderOf(c.scene).soundplay.get("garagedoor").channel, game::channelplan::garagedoor);
+        EXPECT_EQ(loaderOf(c.scene).soundplay.get("garagedoor").channel, kDoorChannel);
         EXPECT_EQ(curtain()->alpha(), c.alphaAfterStart);
 
         h_->advance(3000);
-        const std::size_t doors = plays(game::channelplan::garagedoor).size();
+        const std::size_t doors = plays(kDoorChannel).size();
         tapControl("move");
         h_->advance(kClickMs + 4 * kFrame);
-        ASSERT_EQ(plays(game::channelplan::garagedoor).size(), doors + 1);
-        EXPECT_EQ(lastPlay(game::channelplan::garagedoor)->cutMs, c.dropCut);
+        ASSERT_EQ(plays(kDoorChannel).size(), doors + 1);
+        EXPECT_EQ(lastPlay(kDoorChannel)->cutMs, c.dropCut);
         EXPECT_EQ(h_->errorCount(), 0u);
     }
 }
@@ -235,14 +286,14 @@ TEST_F(SceneKit, ArrivalAfterABackKey) {
         ASSERT_TRUE(waitStarted(c.from));
         EXPECT_EQ(curtain()->alpha(), c.door ? 1.0 : 0.0);
         EXPECT_EQ(curtain()->y(), game().soY());
-        const std::size_t doorsBefore = plays(game::channelplan::garagedoor).size();
+        const std::size_t doorsBefore = plays(kDoorChannel).size();
 
         h_->back();
         ASSERT_TRUE(waitStarted("gamescreen", 2));
         const shelltest::Visit& hub = rec_.visits.at("gamescreen").at(1);
         EXPECT_GE(hub.started - hub.showDid, c.startAfterShowDid - 1e-6);
         EXPECT_LE(hub.started - hub.showDid, c.startAfterShowDid + 2 * kFrame);
-        const auto doors = plays(game::channelplan::garagedoor);
+        const auto doors = plays(kDoorChannel);
         ASSERT_EQ(doors.size(), doorsBefore + (c.door ? 1 : 0));
         if (c.door) {
             // The hub's door sound is not cut by the laboratory's destroy, which ran after the
@@ -279,7 +330,7 @@ TEST_F(SceneKit, BackKeyDuringTheDropLeavesTheCurtainWhereItStands) {
     // ...and raises it from there with its door sound.
     ASSERT_TRUE(waitStarted("gamescreen", 2));
     EXPECT_EQ(curtain()->y(), game().soY());
-    EXPECT_EQ(plays(game::channelplan::garagedoor).back()->cutMs, 2100);
+    EXPECT_EQ(plays(kDoorChannel).back()->cutMs, 2100);
     // The move that was dropped never goes on to its target.
     h_->advance(3000);
     EXPECT_FALSE(rec_.saw("prewash"));
@@ -291,16 +342,16 @@ TEST_F(SceneKit, AClickThatEndsAfterABackKeyStartsNothing) {
     arriveAt("gamescreen");
     tapControl("move");
     ASSERT_TRUE(waitStarted("carselectionscreen"));
-    const std::size_t doorsBefore = plays(game::channelplan::garagedoor).size();
+    const std::size_t doorsBefore = plays(kDoorChannel).size();
     game().state.nextscene = "";
     standin_.movetarget["carselectionscreen"] = "prewash";
 
     // The move waits for the click; the back key leaves the scene while it plays.
     tapControl("move");
     h_->back();
-    EXPECT_LT(h_->now(), plays(game::channelplan::click).back()->startMs + kClickMs);
+    EXPECT_LT(h_->now(), plays(kClickChannel).back()->startMs + kClickMs);
     h_->advance(4000);
-    EXPECT_EQ(plays(game::channelplan::garagedoor).size(), doorsBefore) << "a ghost move dropped the curtain";
+    EXPECT_EQ(plays(kDoorChannel).size(), doorsBefore) << "a ghost move dropped the curtain";
     EXPECT_EQ(game().state.nextscene, "");
     EXPECT_FALSE(rec_.saw("prewash"));
     EXPECT_TRUE(settled("gamescreen"));
@@ -317,7 +368,7 @@ TEST_F(SceneKit, AStayClickThatEndsAfterABackKeyLeavesTheGateShut) {
     ASSERT_TRUE(waitStarted("laboratory"));
     tapControl("stay");
     h_->back();
-    const double clickEnd = plays(game::channelplan::click).back()->startMs + kClickMs;
+    const double clickEnd = plays(kClickChannel).back()->startMs + kClickMs;
     h_->advance(clickEnd - h_->now() + 3 * kFrame);
     EXPECT_EQ(game().state.buttonsactive, 0);
     ASSERT_TRUE(waitStarted("gamescreen", 2));

@@ -119,8 +119,8 @@ TEST_F(StartUp, FadesToTheTitleAfterTheFirstFrame) {
     const shelltest::Visit& v = rec_.last("startscreen");
     // The 1 ms tween ends in the first frame; the default fade of 400 ms follows.
     EXPECT_NEAR(v.showWill, shelltest::kFrame, 1e-6);
-    EXPECT_GE(v.showDid - v.showWill, game::config::defaultFadeMs - 1e-6);
-    EXPECT_LT(v.showDid - v.showWill, game::config::defaultFadeMs + shelltest::kFrame);
+    EXPECT_GE(v.showDid - v.showWill, 400 - 1e-6);
+    EXPECT_LT(v.showDid - v.showWill, 400 + shelltest::kFrame);
     // The preload picture stays under the title.
     EXPECT_FALSE(game().globals.preloadPicture->isRemoved());
     EXPECT_EQ(game().globals.preloadPicture->alpha(), 1.0);
