@@ -77,6 +77,18 @@ class WashTestScene : public eng::Scene {
 
 class QuietScene : public eng::Scene {};
 
+// The car selection's stand-in: it removes the wash scenes it comes back from, as the real one.
+class PurgingScene : public eng::Scene {
+  public:
+    explicit PurgingScene(game::Game& game) : game_(game) {}
+    void show(eng::ScenePhase phase) override {
+        if (phase == eng::ScenePhase::Did) game::SceneKit(game_, *this, "carselectionscreen").purgescenes();
+    }
+
+  private:
+    game::Game& game_;
+};
+
 class WashFixture : public ::testing::Test {
   protected:
     void boot(support::HarnessOptions o = {}) {
@@ -84,8 +96,8 @@ class WashFixture : public ::testing::Test {
         h_ = std::make_unique<support::Harness>(o);
         h_->bootGame();
         auto& scenes = h_->engine().scenes();
-        for (const char* n : {"startscreen", "carselectionscreen"})
-            scenes.registerScene(n, [] { return std::make_unique<QuietScene>(); });
+        scenes.registerScene("startscreen", [] { return std::make_unique<QuietScene>(); });
+        scenes.registerScene("carselectionscreen", [this] { return std::make_unique<PurgingScene>(game()); });
         for (const char* n : {"prewash", "mainwash"})
             scenes.registerScene(n, [this, n] { return std::make_unique<WashTestScene>(game(), n, steps); });
         ASSERT_TRUE(h_->advanceUntil([&] { return settled("startscreen"); }, 3000));
