@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "washbay_fixture.hpp"
+#include "washscene_fixture.hpp"
 
 namespace {
 

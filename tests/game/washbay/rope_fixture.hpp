@@ -5,7 +5,7 @@
 #include <map>
 
 #include "game/washbay/hoserope.hpp"
-#include "washbay_fixture.hpp"
+#include "washscene_fixture.hpp"
 
 namespace washtest {
 

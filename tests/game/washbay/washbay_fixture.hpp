@@ -1,138 +1,149 @@
 #pragma once
-// A test-only wash scene on the real game: the harness boots the real start-up on the built
-// resources, and a small scene registered under "prewash" or "mainwash" calls the wash-bay pieces
-// the way the wash scenes do (the count file in show "will", play after the curtain, the kit's
-// clean-up on hide and destroy). Each test hands the scene its own steps.
+// Small wash-bay scenes for the tests of the shared pieces: under the names of the three wash-bay
+// scenes they build a background, a button row and the iris cover the way their loaders will,
+// and open and close it the way those scenes do. The real game boots underneath (curtain, bars,
+// transit scene, back key); the test registers these scenes over the names.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <functional>
+#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 
-#include "engine/audio/virtual_backend.hpp"
+#include "game/hub/gamescreen.hpp"
 #include "game/shell/gamestate.hpp"
 #include "game/shell/scenekit.hpp"
-#include "game/washbay/countfile.hpp"
+#include "game/washbay/iriscover.hpp"
 #include "support/harness.hpp"
 
-namespace washtest {
+namespace washbaytest {
 
-struct TestLoader : game::SceneLoader {};
+inline constexpr double kFrame = eng::kFrameMs;
 
-// What the test scene does in each phase; every step is optional.
-struct SceneSteps {
-    std::function<void(game::Game&, eng::Scene&, TestLoader&)> will;  // after the count file
-    std::function<void(game::Game&, eng::Scene&, TestLoader&)> play;  // after the curtain
-    std::function<void(game::Game&, TestLoader&)> hide;               // before the kit's clean-up
-    std::function<void(game::Game&, TestLoader&)> destroy;            // the kit's extras
+struct IrisLoader : game::SceneLoader {
+    game::IrisCover iris;
 };
 
-class WashTestScene : public eng::Scene {
+// What the scenes saw.
+struct IrisRecord {
+    std::map<std::string, double> showDid;  // the last show "did" of each scene
+    double continued = -1.0;  // the podium's continuation ran
+    int continuations = 0;
+};
+
+inline game::IrisPlace placeOf(const std::string& name) {
+    if (name == "prewash") return game::IrisPlace::prewash;
+    if (name == "mainwash") return game::IrisPlace::mainwash;
+    return game::IrisPlace::podium;
+}
+
+class IrisScene : public eng::Scene {
   public:
-    WashTestScene(game::Game& game, std::string name, const SceneSteps& steps)
-        : game_(game), name_(std::move(name)), steps_(steps), loader_(game.loader<TestLoader>("test_" + name_)) {}
+    IrisScene(game::Game& game, std::string name, IrisRecord& rec)
+        : game_(game),
+          name_(std::move(name)),
+          rec_(rec),
+          loader_(game.loader<IrisLoader>("test.iris." + name_)),
+          kit_(game, *this, name_, &loader_) {}
 
     void show(eng::ScenePhase phase) override {
+        const game::IrisPlace place = placeOf(name_);
         if (phase == eng::ScenePhase::Will) {
-            kit_ = std::make_unique<game::SceneKit>(game_, *this, name_, &loader_);
-            kit_->setreturnto();
-            countfile_ = std::make_unique<game::CountFile>(game_);
-            countfile_->entry();
-            if (steps_.will) steps_.will(game_, *this, loader_);
-        } else {
-            kit_->adderrorlistener();
-            kit_->opengaragedoor([this] {
-                played = true;
-                if (steps_.play) steps_.play(game_, *this, loader_);
-            });
-            kit_->purgescenes();
+            kit_.setreturnto();
+            auto bg = game_.engine.newRect(view(), 240, 160, 570, 360);
+            bg->name = "background";
+            bg->setFillColor(0.3, 0.7, 0.3);
+            loader_.gfx["background"] = bg;
+            loader_.groups["gui"] = game_.newGroup(view());
+            auto button = game_.engine.newRect(loader_.groups["gui"], 60, 30, 40, 40);
+            button->name = "btn_back";
+            const game::cardata::CarSpec car = *game::cardata::getdata(game_.state.selectedcar);
+            const eng::Point goal = place == game::IrisPlace::podium ? game::podiumirisgoal() : game::irisgoal(car);
+            const eng::GroupRef parent = place == game::IrisPlace::prewash ? game_.engine.stage() : view();
+            loader_.iris.build(game_, loader_, parent, place, goal);
+            loader_.iris.gui = loader_.groups["gui"];
+            if (place == game::IrisPlace::mainwash && game_.globals.blackrect) game_.globals.blackrect->toFront();
+            return;
         }
-    }
-    void hide(eng::ScenePhase phase) override {
-        if (phase != eng::ScenePhase::Will) return;
-        kit_->hidecleanup([this] {
-            if (steps_.hide) steps_.hide(game_, loader_);
-        });
-    }
-    void destroy() override {
-        kit_->destroycleanup([this] {
-            if (steps_.destroy) steps_.destroy(game_, loader_);
-        });
+        rec_.showDid[name_] = game_.engine.clock().now();
+        const eng::ScopeToken visit = visitScope();
+        if (place == game::IrisPlace::prewash) {
+            kit_.opengaragedoor([this, visit] { loader_.iris.irisin(visit); });
+        } else if (place == game::IrisPlace::mainwash) {
+            loader_.iris.irisin(visit);
+            kit_.opengaragedoor([] {});
+        } else {
+            loader_.iris.irisin(visit, [this] {
+                rec_.continued = game_.engine.clock().now();
+                ++rec_.continuations;
+            });
+            kit_.opengaragedoor([] {});
+        }
+        kit_.purgescenes();
     }
 
-    game::CountFile& countfile() { return *countfile_; }
-    bool played = false;
+    void hide(eng::ScenePhase phase) override {
+        if (phase != eng::ScenePhase::Will) return;
+        if (placeOf(name_) == game::IrisPlace::prewash) loader_.iris.dropunfinishedclose();
+        kit_.hidecleanup();
+    }
+
+    void destroy() override { kit_.destroycleanup(); }
 
   private:
     game::Game& game_;
     std::string name_;
-    const SceneSteps& steps_;
-    TestLoader& loader_;
-    std::unique_ptr<game::SceneKit> kit_;
-    std::unique_ptr<game::CountFile> countfile_;
+    IrisRecord& rec_;
+    IrisLoader& loader_;
+    game::SceneKit kit_;
 };
 
-class QuietScene : public eng::Scene {};
+// The title's stand-in: shows nothing and waits.
+class QuietTitle : public eng::Scene {};
 
-// The car selection's stand-in: it removes the wash scenes it comes back from, as the real one.
-class PurgingScene : public eng::Scene {
-  public:
-    explicit PurgingScene(game::Game& game) : game_(game) {}
-    void show(eng::ScenePhase phase) override {
-        if (phase == eng::ScenePhase::Did) game::SceneKit(game_, *this, "carselectionscreen").purgescenes();
-    }
-
-  private:
-    game::Game& game_;
-};
-
-class WashFixture : public ::testing::Test {
+// Boots the real game and puts the three iris scenes over the wash-bay names.
+class IrisFixture : public ::testing::Test {
   protected:
-    void boot(support::HarnessOptions o = {}) {
+    IrisRecord rec_;
+    std::unique_ptr<support::Harness> h_;
+
+    void SetUp() override { boot({}); }
+    void boot(support::HarnessOptions o) {
         h_.reset();
+        rec_ = {};
         h_ = std::make_unique<support::Harness>(o);
         h_->bootGame();
-        auto& scenes = h_->engine().scenes();
-        scenes.registerScene("startscreen", [] { return std::make_unique<QuietScene>(); });
-        scenes.registerScene("carselectionscreen", [this] { return std::make_unique<PurgingScene>(game()); });
-        for (const char* n : {"prewash", "mainwash"})
-            scenes.registerScene(n, [this, n] { return std::make_unique<WashTestScene>(game(), n, steps); });
+        game::registerHubScenes(game());
+        game().engine.scenes().registerScene("startscreen", [] { return std::make_unique<QuietTitle>(); });
+        for (const char* name : {"prewash", "mainwash", "siegertreppe"})
+            game().engine.scenes().registerScene(
+                name, [this, n = std::string(name)] { return std::make_unique<IrisScene>(game(), n, rec_); });
         ASSERT_TRUE(h_->advanceUntil([&] { return settled("startscreen"); }, 3000));
     }
-
-    // Goes to a wash scene with a bare move (the curtain stays up, so play starts at once).
-    void enter(const std::string& name) {
-        game().gotoScene(name, {eng::SceneEffect::None, 10, 0});
-        ASSERT_TRUE(h_->advanceUntil([&] { return settled(name) && scene() && scene()->played; }, 5000)) << name;
-    }
-    // The back key, then until the car selection stands.
-    void pressBack() {
-        h_->back();
-        ASSERT_TRUE(h_->advanceUntil([&] { return settled("carselectionscreen"); }, 5000));
+    double showDid(const std::string& name) {
+        auto it = rec_.showDid.find(name);
+        return it == rec_.showDid.end() ? -1.0 : it->second;
     }
     bool settled(const std::string& name) {
-        auto& s = h_->engine().scenes();
+        eng::SceneManager& s = game().engine.scenes();
         return s.current() == name && !s.isMoving() && !s.hasPendingMove();
     }
-    WashTestScene* scene() { return dynamic_cast<WashTestScene*>(h_->engine().scenes().currentScene()); }
-
-    std::filesystem::path countpath() { return h_->documents() / game::countfilename; }
-    std::string countbytes() {
-        std::ifstream in(countpath(), std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    void writecount(const std::string& bytes) { std::ofstream(countpath(), std::ios::binary) << bytes; }
 
     game::Game& game() { return h_->game(); }
-    eng::Engine& engine() { return h_->engine(); }
+    support::Harness& h() { return *h_; }
+    const std::string& current() { return game().engine.scenes().current(); }
+    IrisLoader& loader(const std::string& name) { return game().loader<IrisLoader>("test.iris." + name); }
+    game::IrisCover& iris(const std::string& name) { return loader(name).iris; }
+    bool blackrectStands() {
+        const eng::ObjectRef& r = game().globals.blackrect;
+        return r && !r->isRemoved();
+    }
 
-    SceneSteps steps;
-    std::unique_ptr<support::Harness> h_;
+    // Goes straight to a scene (as the transit would) and waits until it has shown.
+    void enter(const std::string& name) {
+        game().gotoScene(name, {});
+        ASSERT_TRUE(h().advanceUntil([&] { return settled(name); }, 3000));
+        h().frames(2);
+    }
 };
 
-}  // namespace washtest
+}  // namespace washbaytest
