@@ -117,19 +117,25 @@ void SceneKit::playdoorsound(double cutMs) {
 
 void SceneKit::closegaragedoor(const std::string& target) {
     game_.state.nextscene = target;
+    dropcurtain([this] {
+        game_.gotoScene(scenenames::loadnextscene, {eng::SceneEffect::Fade, 200.0, 10.0});
+    });
+}
+
+void SceneKit::dropcurtain(std::function<void()> then) {
     const eng::ImageRef& curtain = game_.globals.loading_top;
     if (curtain) curtain->setAlpha(1.0);
     playdoorsound(values_->doorclosecutMs);
-    auto landed = [this] {
+    auto landed = [this, then = std::move(then)] {
         game_.stashTimer(game_.delay(
             10.0,
-            [this] {
-                game_.gotoScene(scenenames::loadnextscene, {eng::SceneEffect::Fade, 200.0, 10.0});
+            [then] {
+                if (then) then();
             },
             1, visit()));
     };
     if (!curtain || curtain->isRemoved()) {
-        // Without a curtain there is nothing to wait for; the move still goes through the transit.
+        // Without a curtain there is nothing to wait for; what follows still runs.
         landed();
         return;
     }
@@ -258,7 +264,8 @@ void SceneKit::moveafterclick(const std::string& target) {
         10.0, [this, target] { closegaragedoor(target); }, 1, visit()));
 }
 
-bool SceneKit::buttongate(eng::TouchEvent& event, const ButtonActions& actions) {
+bool SceneKit::buttongate(eng::TouchEvent& event, const ButtonActions& actions,
+                          const std::function<bool()>& refuses) {
     const eng::ObjectRef control = event.target;
     if (!control) return true;
     eng::TouchDispatcher& touches = game_.engine.touches();
@@ -272,11 +279,17 @@ bool SceneKit::buttongate(eng::TouchEvent& event, const ButtonActions& actions) 
     if (focused_.erase(control->id()) == 0) return true;
     touches.setFocus(nullptr);
     if (game_.state.buttonsactive != 1) return true;
+    if (refuses && refuses()) return true;
 
     game_.stamptimewithoutpush();
     game_.state.buttonsactive = 0;
     const ButtonAction action = actions ? actions(control->name) : ButtonAction::unhandled();
     using Kind = ButtonAction::Kind;
+    if (action.kind == Kind::Own) {
+        // The scene plays its own sound and decides when the gate reopens.
+        if (action.run) action.run();
+        return true;
+    }
 
     std::function<void()> afterclick;
     if (action.kind == Kind::Stay) {
@@ -314,6 +327,8 @@ bool SceneKit::buttongate(eng::TouchEvent& event, const ButtonActions& actions) 
             if (action.removeblackrect) game_.removeblackrect();
             if (action.run) action.run();
             if (!action.waitforclick) closegaragedoor(action.target);
+            break;
+        case Kind::Own:
             break;
     }
     return true;

@@ -9,8 +9,9 @@
 //   hide "will"  kit.hidecleanup(ownlisteners, ownhandles)
 //   destroy      kit.destroycleanup(extras)
 // Controls call kit.buttongate(event, actions) from their touch listener; a move by a control is
-// kit.closegaragedoor(target). The per-scene values (back-key target, door cuts, curtain reset,
-// purge list, error name, idle period) come from the table below.
+// kit.closegaragedoor(target), and kit.dropcurtain(then) drops the same curtain before a scene's
+// own continuation. The per-scene values (back-key target, door cuts, curtain reset, purge list,
+// error name, idle period) come from the table below.
 //
 // Everything a kit schedules is bound to the scene's visit scope: a click completion, a delayed
 // move or a tween callback of a scene that has started to hide is dropped unrun. One thread.
@@ -63,6 +64,8 @@ struct ButtonAction {
         Unhandled,  // the gate reopens at once
         Stay,       // run now; the gate reopens when the click has finished
         Move,       // to `target` behind the curtain; the gate stays shut until the next scene starts
+        Own,        // the scene's own press: no click from the kit; run now, and the action plays its
+                    // own sound and reopens the gate itself
     };
     Kind kind = Kind::Unhandled;
     std::string target{};
@@ -78,6 +81,7 @@ struct ButtonAction {
     static ButtonAction unhandled() { return {}; }
     static ButtonAction stay(std::function<void()> fn) { return {.kind = Kind::Stay, .run = std::move(fn)}; }
     static ButtonAction move(std::string to) { return {.kind = Kind::Move, .target = std::move(to)}; }
+    static ButtonAction own(std::function<void()> fn) { return {.kind = Kind::Own, .run = std::move(fn)}; }
 };
 using ButtonActions = std::function<ButtonAction(const std::string& name)>;
 
@@ -99,6 +103,11 @@ class SceneKit {
     // drops to H - soY in 1500 ms after 1 ms, bouncing out; 10 ms after it lands the move to the
     // transit scene with a 200 ms fade after 10 ms. Tween and timer go into the registries.
     void closegaragedoor(const std::string& target);
+
+    // The same drop of the curtain (alpha 1, door sound at the scene's cut, 1500 ms bouncing drop
+    // after 1 ms, both registered), with `landed` in place of the move: it runs 10 ms after the
+    // curtain lands (at once with no curtain), bound to the visit. Sets no nextscene.
+    void dropcurtain(std::function<void()> landed);
 
     // The arrival step (`opengaragedoor`), in show "did". With the curtain's alpha not 0: the door
     // sound at the scene's cut, the curtain rises to soY in 2200 ms after 1 ms (in-out quad), and
@@ -141,8 +150,11 @@ class SceneKit {
     // `buttongate`, the touch listener of every control (the control carries its name). "began"
     // takes the focus; "ended" or "cancelled" of the focused control releases it, accepted or
     // not, and is accepted only while state.buttonsactive is 1: stamp timewithoutpush, shut the
-    // gate, play the click on channel 5 (soundplay "click"), act by the name. Returns true.
-    bool buttongate(eng::TouchEvent& event, const ButtonActions& actions);
+    // gate, play the click on channel 5 (soundplay "click"), act by the name. refuses, when
+    // given, is the scene's own further condition: while it holds, a release is refused like one
+    // with the gate shut. Returns true.
+    bool buttongate(eng::TouchEvent& event, const ButtonActions& actions,
+                    const std::function<bool()>& refuses = {});
 
     // `idlecheck`: a repeating timer of period P ms in timerStash; each firing runs hint when the
     // time in whole seconds is at least timewithoutpush + P / 1000 - 1.

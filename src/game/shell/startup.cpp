@@ -8,6 +8,7 @@
 #include "game/shell/loadnextscene.hpp"
 #include "game/shell/onkeyevent.hpp"
 #include "game/shell/seasonalvariant.hpp"
+#include "game/washbay/podium/siegertreppe.hpp"
 
 namespace game {
 namespace {
@@ -138,6 +139,7 @@ void startup(Game& game, const eng::DeviceInfo& device) {
 
 void registerscenes(Game& game) {
     registerloadnextscene(game);
+    registerpodium(game);
     registerHubScenes(game);
 }
 
