@@ -1,5 +1,6 @@
 #include "game/shell/startup.hpp"
 
+#include "game/carselection/carselectionscreen.hpp"
 #include "game/hub/gamescreen.hpp"
 
 #include "engine/core/log.hpp"
@@ -138,6 +139,7 @@ void startup(Game& game, const eng::DeviceInfo& device) {
 
 void registerscenes(Game& game) {
     registerloadnextscene(game);
+    registerCarSelectionScenes(game);
     registerHubScenes(game);
 }
 
