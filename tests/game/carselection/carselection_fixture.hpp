@@ -76,6 +76,9 @@ class CarSelFixture : public ::testing::Test {
         if (ro.clicksound) sounds.push_back({"sounds/clicksound.wav", kClickMs});
         res_ = std::make_unique<support::FixtureResources>(sounds);
         copyBuilt("images/carselection");
+        for (const char* f : {"images/mainmenu/btn_info.png", "images/mainmenu/btn_info@2x.png", "images/hand.png",
+                              "images/hand@2x.png", "images/particles/p_star.png", "images/particles/p_star@2x.png"})
+            copyBuiltFile(f);
         if (ro.cars) writeCars();
         o.resourceRoot = res_->root();
         h_ = std::make_unique<support::Harness>(o);
@@ -149,6 +152,13 @@ class CarSelFixture : public ::testing::Test {
         const fs::path to = fs::path(res_->root()) / folder;
         fs::create_directories(to);
         if (fs::exists(from)) fs::copy(from, to, fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+    }
+    void copyBuiltFile(const std::string& file) {
+        namespace fs = std::filesystem;
+        const fs::path from = fs::path(GLIMMERBAY_RESOURCE_DIR) / file;
+        const fs::path to = fs::path(res_->root()) / file;
+        fs::create_directories(to.parent_path());
+        if (fs::exists(from)) fs::copy_file(from, to, fs::copy_options::overwrite_existing);
     }
     // Car n's body in a colour of its own, its tyres dark grey; no masks (a missing mask covers
     // everything).
