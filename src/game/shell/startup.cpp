@@ -1,5 +1,6 @@
 #include "game/shell/startup.hpp"
 
+#include "game/carselection/carselectionscreen.hpp"
 #include "game/hub/gamescreen.hpp"
 
 #include "engine/core/log.hpp"
@@ -140,6 +141,7 @@ void startup(Game& game, const eng::DeviceInfo& device) {
 void registerscenes(Game& game) {
     registerloadnextscene(game);
     registerpodium(game);
+    registerCarSelectionScenes(game);
     registerHubScenes(game);
 }
 
