@@ -2,6 +2,7 @@
 
 #include "game/carselection/carselectionscreen.hpp"
 #include "game/hub/gamescreen.hpp"
+#include "game/lab/laboratory.hpp"
 
 #include "engine/core/log.hpp"
 #include "engine/platform/platform.hpp"
@@ -142,6 +143,7 @@ void registerscenes(Game& game) {
     registerloadnextscene(game);
     registerpodium(game);
     registerCarSelectionScenes(game);
+    registerLaboratoryScene(game);
     registerHubScenes(game);
 }
 
