@@ -1,6 +1,7 @@
 #include "game/shell/startup.hpp"
 
 #include "game/hub/gamescreen.hpp"
+#include "game/info/infoscreen.hpp"
 
 #include "engine/core/log.hpp"
 #include "engine/platform/platform.hpp"
@@ -138,6 +139,7 @@ void startup(Game& game, const eng::DeviceInfo& device) {
 
 void registerscenes(Game& game) {
     registerloadnextscene(game);
+    registerInfoScene(game);
     registerHubScenes(game);
 }
 
