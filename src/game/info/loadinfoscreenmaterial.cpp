@@ -31,37 +31,29 @@ class FrameList {
 };
 
 eng::Sequence sequence(const std::string& name, std::vector<int> frames, double timeMs) {
-    eng::Sequence s;
-    s.name = name;
-    s.frames = std::move(frames);
-    s.timeMs = timeMs;
-    return s;
+    return {.name = name, .start = 1, .count = 1, .frames = std::move(frames), .timeMs = timeMs, .loopCount = 0, .sheet = {}};
 }
 
-const char* seasonname(InfoSeason season) {
+// What a season changes: the suffix of the owner's pictures and the counter toy's sequence.
+struct SeasonLook {
+    const char* suffix;
+    const char* sequence;
+};
+SeasonLook look(InfoSeason season) {
     switch (season) {
         case InfoSeason::Halloween:
-            return "halloween";
+            return {"_halloween", "halloween"};
         case InfoSeason::Christmas:
-            return "xmas";
+            return {"_xmas", "xmas"};
         case InfoSeason::Plain:
             break;
     }
-    return "normal";
+    return {"", "normal"};
 }
 
 // The owner's picture for a season: "chara_head.png", "chara_head_halloween.png", ...
 std::string seasonal(const std::string& stem, InfoSeason season) {
-    const std::string base = "images/infoscreen/" + stem;
-    switch (season) {
-        case InfoSeason::Halloween:
-            return base + "_halloween.png";
-        case InfoSeason::Christmas:
-            return base + "_xmas.png";
-        case InfoSeason::Plain:
-            break;
-    }
-    return base + ".png";
+    return "images/infoscreen/" + stem + look(season).suffix + ".png";
 }
 
 }  // namespace
@@ -131,7 +123,7 @@ void loadinfoscreenmaterial::loadstuff(Game& game, const eng::GroupRef& view, in
          sequence("xmas", FrameList().run(9, 16).take(), 900)},
         64, 64);
     tischding->setPosition(0.86 * W, 0.88 * H);
-    tischding->setSequence(seasonname(season));
+    tischding->setSequence(look(season).sequence);
     gfx["tischding"] = tischding;
 
     auto gui = game.newGroup(view);
@@ -160,21 +152,20 @@ void loadinfoscreenmaterial::buildowner(Game& game, const eng::GroupRef& view) {
     groups["head"] = head;
     gfx["chara_head"] = game.newImage(head, seasonal("chara_head", season), 128, 128);
 
-    sheets["charaface"] = engine.newImageSheet("images/infoscreen/charafacesheet.png", 90, 60, 100, 900, 600);
-    auto face = engine.newSprite(
-        head, sheets.at("charaface"),
-        {sequence("blink", FrameList().hold(1, 139).run(2, 9).hold(10, 9).run(9, 2).take(), 4000)}, 90, 60);
-    face->setPosition(7, 2);
-    face->setSequence("blink");
-    gfx["chara_face"] = face;
-
-    sheets["charamouth"] = engine.newImageSheet("images/infoscreen/charamouthsheet.png", 96, 64, 6, 288, 128);
-    auto mouth = engine.newSprite(
-        head, sheets.at("charamouth"),
-        {sequence("normal", FrameList().hold(1, 48).run(2, 5).hold(6, 22).run(5, 2).take(), 9000)}, 96, 64);
-    mouth->setPosition(5, 36);
-    mouth->setSequence("normal");
-    gfx["chara_mouth"] = mouth;
+    // The face and the mouth: one sprite each, from a sheet of their own, laid on the head.
+    auto headsprite = [&](const char* key, const char* sheetkey, const std::string& file, double fw, double fh,
+                          int frames, double sheetW, double sheetH, eng::Sequence seq, double x, double y) {
+        sheets[sheetkey] = engine.newImageSheet(file, fw, fh, frames, sheetW, sheetH);
+        const std::string name = seq.name;
+        auto sprite = engine.newSprite(head, sheets.at(sheetkey), {std::move(seq)}, fw, fh);
+        sprite->setPosition(x, y);
+        sprite->setSequence(name);
+        gfx[key] = sprite;
+    };
+    headsprite("chara_face", "charaface", "images/infoscreen/charafacesheet.png", 90, 60, 100, 900, 600,
+               sequence("blink", FrameList().hold(1, 139).run(2, 9).hold(10, 9).run(9, 2).take(), 4000), 7, 2);
+    headsprite("chara_mouth", "charamouth", "images/infoscreen/charamouthsheet.png", 96, 64, 6, 288, 128,
+               sequence("normal", FrameList().hold(1, 48).run(2, 5).hold(6, 22).run(5, 2).take(), 9000), 5, 36);
 
     // The hand waits behind the counter (the front picture is built after it).
     auto hand = game.newGroup(view);
