@@ -3,6 +3,7 @@
 #include "game/carselection/carselectionscreen.hpp"
 #include "game/hub/gamescreen.hpp"
 #include "game/lab/laboratory.hpp"
+#include "game/info/infoscreen.hpp"
 
 #include "engine/core/log.hpp"
 #include "engine/platform/platform.hpp"
@@ -144,6 +145,7 @@ void registerscenes(Game& game) {
     registerpodium(game);
     registerCarSelectionScenes(game);
     registerLaboratoryScene(game);
+    registerInfoScene(game);
     registerHubScenes(game);
 }
 
