@@ -287,6 +287,8 @@ bool infoscreen::backgroundhandler(eng::TouchEvent& e) {
 }
 
 void infoscreen::stopgatetaps() {
+    // A touch still down on a gate picture must not act on a later gate when it ends there.
+    focused_.clear();
     for (int m = 1; m <= 4; ++m)
         for (const char* kind : {"clicksample", "clickmotive"})
             if (auto p = obj(kind + std::to_string(m))) p->removeTouchListener("gatetap");

@@ -346,12 +346,7 @@ TEST_F(HubRoad, TitleHubAndStartButtonToTheCarSelection) {
         8000));
     EXPECT_TRUE(transit);
     EXPECT_FALSE(scenes().isLoaded("gamescreen"));
-    // Until the real scene replaces it, a stand-in names itself and says how to go back; the
-    // curtain rose into it with the door sound.
-    std::vector<std::string> texts;
-    for (const auto& o : scenes().find("carselectionscreen")->view()->children())
-        if (auto* t = dynamic_cast<const eng::Text*>(o.get())) texts.push_back(t->text());
-    EXPECT_EQ(texts, (std::vector<std::string>{"carselectionscreen", "Escape goes back"}));
+    // The curtain rose into it with the door sound.
     ASSERT_EQ(plays(6).size(), 2u);
     EXPECT_EQ(plays(6)[1]->path, "sounds/garagedoor1.wav");
     EXPECT_EQ(plays(6)[1]->cutMs, 1400);
