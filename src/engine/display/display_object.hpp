@@ -493,7 +493,6 @@ private:
     int seq_ = 0;
     int entry_ = 1;
     bool playing_ = false;
-    bool startPending_ = false;
     double startMs_ = 0.0;
     int startEntry_ = 1;
     // A play-once sequence ran out; play() restarts it at entry 1. setSequence and setFrame
