@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -541,6 +542,34 @@ TEST_F(AudioRig, PlayRecordsKeepTheirGainsOverTime) {
     EXPECT_NEAR(r.gainAt(1000), 0.5, 1e-9);
     // Gains are sent when they change, not every frame.
     EXPECT_EQ(r.gains.size(), 37u);
+}
+
+TEST_F(AudioRig, ASilentSessionKeepsOnlyThePlaysStillSounding) {
+    backend.setKeepHistory(false);
+    const SoundHandle shortOne = sound(100), music = sound(3000);
+    std::vector<Got> ends;
+    audio.play(music, 1, -1, AudioSystem::kNoCut, 600);
+    for (int trip = 0; trip < 50; ++trip) {
+        audio.play(shortOne, 5, 0, AudioSystem::kNoCut, 0, record(ends));
+        audio.play(shortOne, 6, 0, AudioSystem::kNoCut, 0, record(ends));
+        audio.stop(6);
+        toFrame(frameNo() + 10);
+    }
+    // Ends and completions as ever; only the records stay few.
+    EXPECT_EQ(ends.size(), 100u);
+    EXPECT_EQ(std::count_if(ends.begin(), ends.end(), [](const Got& g) { return g.completed; }), 50);
+    // The music, and the last trip's two until the next play clears them.
+    EXPECT_LE(backend.plays().size(), 3u);
+    EXPECT_TRUE(backend.stops().empty());
+    // The endless music is still the play on its channel, with only its latest gain.
+    ASSERT_NE(backend.current(1), nullptr);
+    EXPECT_EQ(backend.current(1)->path, "s2.wav");
+    EXPECT_EQ(backend.current(1)->gains.size(), 1u);
+    EXPECT_NEAR(backend.current(1)->gains.back().gain, 1.0, 1e-12);
+    audio.play(shortOne, 5);
+    ASSERT_NE(backend.current(5), nullptr);
+    EXPECT_EQ(backend.current(5)->path, "s1.wav");
+    EXPECT_EQ(backend.current(1)->path, "s2.wav");
 }
 
 // [SECTION] Bad files and dispose

@@ -77,7 +77,10 @@ int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boo
         audio = std::move(mixer);
     } else {
         std::fprintf(stderr, "glimmerbay: no audio device (%s); running silent\n", SDL_GetError());
-        audio = std::make_unique<VirtualBackend>();
+        auto silent = std::make_unique<VirtualBackend>();
+        // Nobody reads the records of a silent session: keep only what still sounds.
+        silent->setKeepHistory(false);
+        audio = std::move(silent);
     }
     {
         Engine engine(eo, std::move(renderer), std::move(audio));

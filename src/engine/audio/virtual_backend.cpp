@@ -137,6 +137,7 @@ bool VirtualBackend::start(const PlayStart& p) {
     // The mixer halts before it starts; a play still here would be a bookkeeping fault upstream.
     if (live_[p.channel].record >= 0) halt(p.channel, PlayEnd::Replaced, p.nowMs);
 
+    if (!keepHistory_) dropEnded();
     PlayRecord r;
     r.serial = p.serial;
     r.channel = p.channel;
@@ -169,8 +170,31 @@ void VirtualBackend::halt(int channel, PlayEnd reason, double nowMs) {
     if (l.paused) r.pausedMs += nowMs - l.pausedAtMs;
     r.end = reason;
     r.endMs = nowMs;
-    stops_.push_back({nowMs, channel, r.serial, r.path, reason});
+    if (keepHistory_) stops_.push_back({nowMs, channel, r.serial, r.path, reason});
     l = Live{};
+}
+
+void VirtualBackend::setKeepHistory(bool on) {
+    keepHistory_ = on;
+    if (on) return;
+    stops_.clear();
+    stops_.shrink_to_fit();
+    dropEnded();
+}
+
+void VirtualBackend::dropEnded() {
+    // In place and in start order: a record stays when a channel still holds it.
+    int holder[kMixerChannels];
+    int held = 0;
+    for (int ch = 1; ch <= kAudioChannels; ++ch)
+        if (live_[ch].record >= 0) holder[held++] = ch;
+    std::sort(holder, holder + held, [this](int a, int b) { return live_[a].record < live_[b].record; });
+    for (int k = 0; k < held; ++k) {
+        Live& l = live_[holder[k]];
+        if (l.record != k) plays_[k] = std::move(plays_[l.record]);
+        l.record = k;
+    }
+    plays_.resize(held);
 }
 
 void VirtualBackend::setGain(int channel, double gain, double nowMs) {
@@ -179,8 +203,8 @@ void VirtualBackend::setGain(int channel, double gain, double nowMs) {
     const Live& l = live_[channel];
     if (l.record < 0) return;
     std::vector<GainPoint>& g = plays_[l.record].gains;
-    if (!g.empty() && g.back().timeMs == nowMs) {
-        g.back().gain = gain;
+    if (!g.empty() && (g.back().timeMs == nowMs || !keepHistory_)) {
+        g.back() = {nowMs, gain};
     } else {
         g.push_back({nowMs, gain});
     }

@@ -5,7 +5,8 @@
 // WAV's length is read from its header and other formats fail to load.
 //
 // A play ends at start + length x (loops + 1), never for loops -1, or at its cut if that is sooner;
-// time spent paused moves the end later. Every play and every stop is recorded for tests.
+// time spent paused moves the end later. Every play and every stop is recorded for tests; a
+// session that runs silent for real (no sound device) keeps only the plays still sounding.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,8 +63,13 @@ class VirtualBackend : public AudioBackend {
     void resume(int channel, double nowMs) override;
     void poll(double nowMs, std::vector<PlayFinish>& out) override;
 
+    // On (the default, for tests): every play, stop and gain is kept. Off: only the plays still
+    // on a channel, each with its last gain, and no stops, so a long session stays the same size.
+    void setKeepHistory(bool on);
+    bool keepsHistory() const { return keepHistory_; }
+
     // [SECTION] Queries for tests
-    // Every play in start order, ended ones included.
+    // Every play in start order, ended ones included (without history: the live ones).
     const std::vector<PlayRecord>& plays() const { return plays_; }
     const std::vector<StopRecord>& stops() const { return stops_; }
     // The plays that ran on one channel, in start order.
@@ -84,6 +90,10 @@ class VirtualBackend : public AudioBackend {
     };
     static bool valid(int channel) { return channel >= 1 && channel <= kAudioChannels; }
 
+    // Without history: drops the records no channel holds.
+    void dropEnded();
+
+    bool keepHistory_ = true;
     Live live_[kMixerChannels];
     double gains_[kMixerChannels];
     std::vector<PlayRecord> plays_;
