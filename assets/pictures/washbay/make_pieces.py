@@ -365,13 +365,14 @@ for t in range(1, 19):
 MUD = ["#7a5230", "#8b6a3e", "#6b4426", "#9a7447"]
 
 
-def blob(cx, cy, r, bumps, rnd, wobble=0.28):
+def blob(cx, cy, r, bumps, rnd, wobble=0.28, limit=None):
     pts_ = []
     n = bumps * 2
     radii = [r * (1 + rnd.uniform(-wobble, wobble) * (1.6 if i % 2 == 0 else 0.5)) for i in range(n)]
     for i in range(n):
         a = 2 * math.pi * i / n
-        pts_.append((cx + math.cos(a) * radii[i], cy + math.sin(a) * radii[i]))
+        rr = min(radii[i], limit) if limit else radii[i]
+        pts_.append((cx + math.cos(a) * rr, cy + math.sin(a) * rr))
     # A smooth closed curve through the points (Catmull-Rom as cubic Béziers).
     d = "M%.1f,%.1f " % pts_[0]
     for i in range(n):
@@ -384,7 +385,7 @@ def blob(cx, cy, r, bumps, rnd, wobble=0.28):
 
 def splat(f):
     rnd = random.Random(100 + f)
-    return blob(64, 64, 38 + rnd.uniform(-4, 6), rnd.randint(5, 9), rnd)
+    return blob(64, 64, 38 + rnd.uniform(-4, 6), rnd.randint(5, 9), rnd, limit=52)
 
 
 def splat_frame(f):
