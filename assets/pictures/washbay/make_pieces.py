@@ -400,15 +400,15 @@ def splat_frame(f):
     return "\n".join(b)
 
 
-def dirt_sheet():
-    b = []
-    for f in range(1, 17):
-        x, y = ((f - 1) % 8) * 128, ((f - 1) // 8) * 128
-        b.append('<g transform="translate(%d %d)">%s</g>' % (x, y, splat_frame(f)))
-    return svg(1024, 1024, "\n".join(b))
+def grid_sheet(cols, rows_, fw, fh, frames, fn):
+    """One SVG of a sheet: frame f (from 1, left to right, then down) drawn by fn(f)."""
+    b = ['<g transform="translate(%d %d)">%s</g>' % (((f - 1) % cols) * fw, ((f - 1) // cols) * fh, fn(f))
+         for f in range(1, frames + 1)]
+    return svg(cols * fw, rows_ * fh, "\n".join(b))
 
 
-row(path="images/mainwash/dirt.png", scene="washbay", kind="sheet", svg=write("dirt/dirt.svg", dirt_sheet()),
+row(path="images/mainwash/dirt.png", scene="washbay", kind="sheet",
+    svg=write("dirt/dirt.svg", grid_sheet(8, 8, 128, 128, 16, splat_frame)),
     frame=[128, 128], grid=[8, 8])
 for f in range(1, 17):
     row(path="images/mainwash/dirtmask_%d.png" % f, scene="washbay", kind="mask",
@@ -435,15 +435,8 @@ def film_frame(f):
     return "\n".join(b)
 
 
-def film_sheet():
-    b = []
-    for f in range(1, 17):
-        x, y = ((f - 1) % 4) * 128, ((f - 1) // 4) * 128
-        b.append('<g transform="translate(%d %d)">%s</g>' % (x, y, film_frame(f)))
-    return svg(512, 512, "\n".join(b))
-
-
-row(path="images/cars/schmutzsheet.png", scene="washbay", kind="sheet", svg=write("dirt/schmutzsheet.svg", film_sheet()),
+row(path="images/cars/schmutzsheet.png", scene="washbay", kind="sheet",
+    svg=write("dirt/schmutzsheet.svg", grid_sheet(4, 4, 128, 128, 16, film_frame)),
     frame=[128, 128], grid=[4, 4])
 
 # ---- wet layers and shadow ---------------------------------------------------------------------
@@ -580,32 +573,20 @@ def hair_frame(i):
             '<rect x="17" y="14" width="30" height="4" rx="2" fill="%s"/>' % (c, SHIRTS[i % len(SHIRTS)]))
 
 
-def character_sheet(fn):
-    b = []
-    for f in range(1, 22):
-        x, y = ((f - 1) % 8) * 64, ((f - 1) // 8) * 64
-        b.append('<g transform="translate(%d %d)">%s</g>' % (x, y, fn(f)))
-    return svg(512, 512, "\n".join(b))
-
-
 for key, fn in (("head", face_frame), ("cloth", cloth_frame), ("eyes", eyes_frame), ("hair", hair_frame)):
     row(path="images/characters/%s_sheet.png" % key, scene="washbay", kind="sheet",
-        svg=write("characters/%s_sheet.svg" % key, character_sheet(fn)), frame=[64, 64], grid=[8, 8])
+        svg=write("characters/%s_sheet.svg" % key, grid_sheet(8, 8, 64, 64, 21, fn)), frame=[64, 64], grid=[8, 8])
 
 
-def window_sheet():
-    b = []
-    for f in range(1, 17):
-        x, y = ((f - 1) % 4) * 102, ((f - 1) // 4) * 74
-        col = SHIRTS[f % len(SHIRTS)]
-        b.append('<g transform="translate(%d %d)"><rect x="4" y="4" width="94" height="66" rx="%d" fill="none" stroke="%s" stroke-width="6"/>'
-                 '<rect x="4" y="4" width="94" height="66" rx="%d" fill="none" stroke="%s" stroke-width="2"/></g>'
-                 % (x, y, 8 + (f % 4) * 6, col, 8 + (f % 4) * 6, INK))
-    return svg(408, 296, "\n".join(b))
+def window_frame(f):
+    r = 8 + (f % 4) * 6
+    return ('<rect x="4" y="4" width="94" height="66" rx="%d" fill="none" stroke="%s" stroke-width="6"/>'
+            '<rect x="4" y="4" width="94" height="66" rx="%d" fill="none" stroke="%s" stroke-width="2"/>'
+            % (r, SHIRTS[f % len(SHIRTS)], r, INK))
 
 
 row(path="images/characters/window_sheet.png", scene="washbay", kind="sheet",
-    svg=write("characters/window_sheet.svg", window_sheet()), frame=[102, 74], grid=[4, 4])
+    svg=write("characters/window_sheet.svg", grid_sheet(4, 4, 102, 74, 16, window_frame)), frame=[102, 74], grid=[4, 4])
 
 # ---- exhaust emitters ----------------------------------------------------------------------------
 
@@ -653,6 +634,7 @@ exec(open(os.path.join(HERE, "make_skeletons.py")).read())
 fixed = [
     {"path": "images/bg_black.png", "scene": "washbay", "kind": "picture", "svg": "pictures/washbay/bg_black.svg", "size": [570, 360]},
     {"path": "images/circlemask.png", "scene": "washbay", "kind": "mask", "svg": "pictures/washbay/circlemask.svg", "size": [1024, 1024]},
+    {"path": "sounds/carnormal.wav", "scene": "washbay", "kind": "sound", "recipe": "sounds/carnormal.py"},
 ]
 with open(os.path.join(ASSETS, "manifest.d", "washbaypieces.json"), "w") as f:
     f.write('{\n "outputs": [\n')

@@ -56,8 +56,7 @@ def worker_picture(name, look):
              '<rect x="32" y="14" width="14" height="160" rx="7" fill="%s" opacity="0.6"/>' % (s, INK, look["suitshade"]))
     elif name.startswith("hand"):
         b = ('<circle cx="32" cy="30" r="24" fill="%s" stroke="%s" stroke-width="4"/>'
-             '<path d="M12,22 q-10,-6 -6,-16" stroke="%s" stroke-width="9" stroke-linecap="round" fill="none"/>'
-             '<path d="M12,22 q-10,-6 -6,-16" stroke="%s" stroke-width="4" stroke-linecap="round" fill="none" opacity="0"/>' % (SKIN_W, INK, SKIN_W, INK))
+             '<path d="M12,22 q-10,-6 -6,-16" stroke="%s" stroke-width="9" stroke-linecap="round" fill="none"/>' % (SKIN_W, INK, SKIN_W))
     elif name == "head":
         b = ('<circle cx="172" cy="112" r="22" fill="%s" stroke="%s" stroke-width="4"/>'
              '<ellipse cx="100" cy="110" rx="88" ry="94" fill="%s" stroke="%s" stroke-width="4"/>'

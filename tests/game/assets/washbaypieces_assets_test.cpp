@@ -153,6 +153,9 @@ TEST(WashbayPiecesAssets, MudDriversWetLayersAndShadow) {
     expectMasks(masks);
     const char* const emitters[] = {"carsmoke1.json", "carsmoke2.json", "carsmoke3.json"};
     support::expectEmitters(emitters);
+    // The engine as the car drives in and out: its longest cut is 4970 ms.
+    const support::AssetSound sounds[] = {{"sounds/carnormal.wav", 4970, 0, false}};
+    support::expectSounds(sounds);
 }
 
 // ---- skeletons -------------------------------------------------------------------------------
@@ -176,7 +179,7 @@ TEST(WashbayPiecesAssets, EveryFileIsListedByThePipeline) {
                           "images/cars/car_1_watercurtain.png", "images/cars/car_1_shadow.png", "images/cars/schmutzsheet.png",
                           "images/mainwash/dirt.png", "images/characters/head_sheet.png", "images/characters/cloth_sheet.png",
                           "images/characters/eyes_sheet.png", "images/characters/hair_sheet.png",
-                          "images/characters/window_sheet.png", "carsmoke1.json", "carsmoke2.json", "carsmoke3.json",
+                          "images/characters/window_sheet.png", "carsmoke1.json", "carsmoke2.json", "carsmoke3.json", "sounds/carnormal.wav",
                           "examples/worker1/skeleton.json", "examples/worker2/skeleton.json",
                           "examples/worker3/skeleton.json", "examples/machine/skeleton.json"})
         paths.push_back(p);
