@@ -49,8 +49,8 @@ def worker_picture(name, look):
         if look["badge"]:
             b += '<path d="M158,70 l8,16 l18,2 l-13,12 l4,18 l-17,-9 l-17,9 l4,-18 l-13,-12 l18,-2 z" fill="%s" stroke="%s" stroke-width="3"/>' % (look["badge"], INK)
         if look["medal"]:
-            b += ('<path d="M100,34 l15,40 l15,-40" stroke="#e8463c" stroke-width="10" fill="none"/>'
-                  '<circle cx="115" cy="84" r="18" fill="#ffc928" stroke="%s" stroke-width="3"/><circle cx="109" cy="78" r="5" fill="#ffffff" opacity="0.6"/>' % INK)
+            b += ('<path d="M130,112 l18,34 l18,-34" stroke="#e8463c" stroke-width="10" fill="none"/>'
+                  '<circle cx="148" cy="158" r="20" fill="#ffc928" stroke="%s" stroke-width="3"/><circle cx="142" cy="152" r="6" fill="#ffffff" opacity="0.6"/>' % INK)
     elif name.startswith("arm"):
         b = ('<rect x="6" y="4" width="52" height="190" rx="24" fill="%s" stroke="%s" stroke-width="4"/>'
              '<rect x="32" y="14" width="14" height="160" rx="7" fill="%s" opacity="0.6"/>' % (s, INK, look["suitshade"]))
