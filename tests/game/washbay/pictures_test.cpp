@@ -37,14 +37,32 @@ TEST_F(ScenePictures, CarInThePrewashStateBesideTheWorker) {
     eng::RgbaImage frame;
     ASSERT_TRUE(h().frame(frame));
     EXPECT_TRUE(support::matchesGolden(frame, "washbay_car_prewash", kPieces));
-    // The water curtain above the body is cut away by the body's mask: the sky shows there.
-    const support::Rgba8 above = support::pixelAt(frame, 216, 160 - 150);
-    EXPECT_NEAR(above.b, 250, 12);
-    EXPECT_NEAR(above.r, 140, 12);
     // The driver shows through the clear window (not the sky, not the yellow body).
     const support::Rgba8 driver = support::pixelAt(frame, 216 + 14, 160 - 18 - 6);
     EXPECT_FALSE(driver.b > 200 && driver.r < 160) << "sky through the window";
     EXPECT_EQ(h().errorCount(), 0u);
+}
+
+TEST_F(ScenePictures, TheWaterCurtainIsCutAwayByTheBodyMask) {
+    if (!start(2)) GTEST_SKIP() << "no offscreen OpenGL renderer here";
+    // Lowered so that the curtain's place, 256 above the body's centre, is on the screen: the sky
+    // shows there, where the same curtain without the mask would paint its streaks.
+    dynamic_cast<washbaytest::PiecesScene*>(scenes().currentScene())->placecar(216, 330);
+    h().frames(2);
+    eng::RgbaImage frame;
+    ASSERT_TRUE(h().frame(frame));
+    for (int x : {60, 140, 216, 300, 380}) {
+        const support::Rgba8 p = support::pixelAt(frame, x, 330 - 256);
+        EXPECT_NEAR(p.r, 140, 3) << x;
+        EXPECT_NEAR(p.g, 209, 3) << x;
+        EXPECT_NEAR(p.b, 250, 3) << x;
+    }
+    car().carGroup->setMask(nullptr);
+    h().frames(2);
+    ASSERT_TRUE(h().frame(frame));
+    int changed = 0;
+    for (int x : {60, 140, 216, 300, 380}) changed += support::pixelAt(frame, x, 330 - 256).r > 150 ? 1 : 0;
+    EXPECT_GT(changed, 0) << "the probe sees the curtain once the mask is off";
 }
 
 TEST_F(ScenePictures, IrisHalfClosedOnTheWorker) {
