@@ -168,9 +168,9 @@ def window_rect(car):
 
 
 def car_body_svg(car):
-    spec = CARS[car]
-    c, shade = spec["color"], spec["shade"]
-    shapes = "".join('<path d="%s"/>' % rounded(s, spec["r"]) for s in spec["shapes"])
+    look = CARS[car]
+    c, shade = look["color"], look["shade"]
+    shapes = "".join('<path d="%s"/>' % rounded(s, look["r"]) for s in look["shapes"])
     wx, wy, ww, wh = window_rect(car)
     tires = TIRES[car]
     b = ['<defs><clipPath id="body">%s</clipPath></defs>' % shapes,
@@ -180,9 +180,9 @@ def car_body_svg(car):
          '<rect x="-256" y="34" width="512" height="100" fill="%s"/>' % shade,
          '<rect x="-256" y="28" width="512" height="8" fill="#ffffff" opacity="0.25"/>',
          '<ellipse cx="-120" cy="-40" rx="110" ry="20" fill="#ffffff" opacity="0.22"/>']
-    ex = spec["extras"]
-    xs = [p[0] for s in spec["shapes"] for p in s]
-    ys = [p[1] for s in spec["shapes"] for p in s]
+    ex = look["extras"]
+    xs = [p[0] for s in look["shapes"] for p in s]
+    ys = [p[1] for s in look["shapes"] for p in s]
     xmin, xmax, ymin = min(xs), max(xs), min(ys)
     for e in ex:
         if e.startswith("stripe:"):
@@ -248,7 +248,7 @@ def car_body_svg(car):
             b.append('<rect x="-20" y="12" width="22" height="6" rx="3" fill="%s" opacity="0.7"/>' % INK)
     b.append('</g>')
     # Painted glass (the driver's own window is cut by the mask).
-    for g in spec["glass"]:
+    for g in look["glass"]:
         b.append('<path d="%s" fill="#bfe9ff" stroke="%s" stroke-width="3"/>' % (rounded(g, 6), INK))
         b.append('<path d="%s" fill="#ffffff" opacity="0.5"/>' % rounded([(g[0][0] + 4, g[0][1] + 4), (g[0][0] + 14, g[0][1] + 4), (g[0][0] + 4, g[0][1] + 16)], 2))
     # The driver's window frame.
@@ -280,7 +280,7 @@ def car_body_svg(car):
     if car in (12,):
         b.append('<rect x="-200" y="-110" width="20" height="56" rx="4" fill="#5d606b" stroke="%s" stroke-width="2"/>' % INK)
     # Fender edges around the wheel arches.
-    if spec.get("arches", True):
+    if look.get("arches", True):
         for (x, y, r) in tires:
             b.append('<circle cx="%g" cy="%g" r="%g" fill="none" stroke="%s" stroke-width="6"/>' % (x, y, r + 4, INK))
     # Outline (half of it lies inside the mask).
@@ -289,12 +289,12 @@ def car_body_svg(car):
 
 
 def car_mask_svg(car):
-    spec = CARS[car]
-    shapes = "".join('<path d="%s" fill="#ffffff"/>' % rounded(s, spec["r"]) for s in spec["shapes"])
+    look = CARS[car]
+    shapes = "".join('<path d="%s" fill="#ffffff"/>' % rounded(s, look["r"]) for s in look["shapes"])
     wx, wy, ww, wh = window_rect(car)
     b = ['<rect x="-256" y="-128" width="512" height="256" fill="#000000"/>', shapes,
          '<rect x="%g" y="%g" width="%g" height="%g" rx="10" fill="#000000"/>' % (wx, wy, ww, wh)]
-    if spec.get("arches", True):
+    if look.get("arches", True):
         for (x, y, r) in TIRES[car]:
             b.append('<circle cx="%g" cy="%g" r="%g" fill="#000000"/>' % (x, y, r + 1))
     # The border stays black (the body never reaches the picture's last 4 pixels).
