@@ -183,21 +183,26 @@ void Ambience::duckrocking() {
 
 // [SECTION] Voice lines
 
-VoicePlayer::VoicePlayer(Game& game, SceneLoader& loader, eng::ScopeToken visit)
+SoundLatch::SoundLatch(Game& game, SceneLoader& loader, eng::ScopeToken visit)
     : game_(game), loader_(loader), visit_(visit) {}
 
-bool VoicePlayer::playguysound(int n) {
+bool SoundLatch::play(const std::string& key, int channel) {
     if (busy_) return false;
-    const std::string key = linekey(n);
     const eng::SoundHandle* sound = loader_.sounds.find(key);
     if (!sound) return false;
     const eng::PlayHandle play = game_.engine.audio().play(
-        *sound, channelplan::voice, 0, eng::AudioSystem::kNoCut, 0.0, [this](bool) { busy_ = false; }, visit_);
+        *sound, channel, 0, eng::AudioSystem::kNoCut, 0.0, 
+        [this, alive = alive_.token()](bool) {
+            if (alive.isOpen()) busy_ = false;
+        },
+        visit_);
     if (play.empty()) return false;  // no completion will come: the latch stays open
     busy_ = true;
     loader_.soundplay[key] = play;
     return true;
 }
+
+bool VoicePlayer::playguysound(int n) { return latch_.play(linekey(n), channelplan::voice); }
 
 eng::PlayHandle playguysoundnow(Game& game, SceneLoader& loader, int n) {
     const std::string key = linekey(n);

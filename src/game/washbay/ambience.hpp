@@ -85,22 +85,36 @@ class Ambience {
     bool started_ = false;
 };
 
-// The pre-wash's `playguysound`: plays line n ("guy<n>" of the loader's sounds) once on
-// channel 8 unless a line is playing, in which case the request is dropped. The latch opens when
-// the line ends or is stopped, and a play that cannot start never closes it, so a missing sound
-// never silences the worker for the rest of the visit. One per visit (the latch starts open).
-class VoicePlayer {
+// A sound that plays one at a time: a request while it plays is dropped. The latch opens when
+// the play ends or is stopped, and a play that cannot start never closes it, so a missing sound
+// never silences it for the rest of the visit. One per visit (the latch starts open). The
+// pre-wash's voice lines and the main wash's bubble pop use it.
+class SoundLatch {
   public:
-    VoicePlayer(Game& game, SceneLoader& loader, eng::ScopeToken visit);
-    // True when the line started.
-    bool playguysound(int n);
+    SoundLatch(Game& game, SceneLoader& loader, eng::ScopeToken visit);
+    // Plays the loader's sound `key` once on channel, keeping the play in soundplay under key.
+    // True when it started.
+    bool play(const std::string& key, int channel);
     bool busy() const { return busy_; }
 
   private:
     Game& game_;
     SceneLoader& loader_;
     eng::ScopeToken visit_;
+    eng::Scope alive_;  // a completion that comes after the latch has gone is dropped
     bool busy_ = false;
+};
+
+// The pre-wash's `playguysound`: line n ("guy<n>" of the loader's sounds) on channel 8, one line
+// at a time.
+class VoicePlayer {
+  public:
+    VoicePlayer(Game& game, SceneLoader& loader, eng::ScopeToken visit) : latch_(game, loader, visit) {}
+    bool playguysound(int n);
+    bool busy() const { return latch_.busy(); }
+
+  private:
+    SoundLatch latch_;
 };
 
 // The main wash's `playguysound`: plays line n on channel 8 at once (cutting a running line),

@@ -252,6 +252,28 @@ TEST_F(AmbienceTest, ThePrewashPlayerSpeaksOneLineAtATime) {
     EXPECT_TRUE(voice->playguysound(11));
 }
 
+TEST_F(AmbienceTest, ThePopLatchOpensOnTheEndAndNeverClosesOnAFailedPlay) {
+    enter("mainwash");
+    auto& l = game().loader<TestLoader>("test_mainwash");
+    eng::ScopeToken visit = engine().scenes().currentScene()->visitScope();
+    {
+        game::SoundLatch pop(game(), l, visit);
+        EXPECT_FALSE(pop.play("plopsound", 12)) << "without a loaded pop sound";
+        EXPECT_FALSE(pop.busy());
+        l.sounds["plopsound"] = engine().audio().load("sounds/no_such_pop.wav");
+        EXPECT_FALSE(pop.play("plopsound", 12));
+        EXPECT_FALSE(pop.busy());
+        l.sounds["plopsound"] = engine().audio().load("sounds/guy_02.wav");
+        EXPECT_TRUE(pop.play("plopsound", 12));
+        EXPECT_FALSE(pop.play("plopsound", 12)) << "one at a time";
+        ASSERT_TRUE(h_->advanceUntil([&] { return !pop.busy(); }, 4000));
+        EXPECT_FALSE(engine().audio().isPlaying(12));
+        EXPECT_TRUE(pop.play("plopsound", 12));
+        engine().audio().stop(12);
+    }
+    h_->frames(1);  // the latch is gone; its completion must not run
+}
+
 TEST_F(AmbienceTest, TheMainWashLineCutsTheRunningOne) {
     enter("mainwash");
     auto& l = game().loader<TestLoader>("test_mainwash");
