@@ -32,13 +32,7 @@ std::string number(int n) { return std::to_string(n); }
 void loadcarselectionstuff::loadstuff(Game& game, const eng::GroupRef& view) {
     game_ = &game;
     view_ = view;
-    gfx.clear();
-    groups.clear();
-    sheets.clear();
-    sounds.clear();
-    soundplay.clear();
-    lists.clear();
-    masks.clear();
+    cleartables();
 
     // 1. The top layer and the sounds.
     auto gui = game.newGroup();

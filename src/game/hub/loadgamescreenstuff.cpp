@@ -107,12 +107,7 @@ void loadgamescreenstuff::loadstuff(Game& game, const eng::GroupRef& target, dou
                                     int colorindex1, int colorindex2) {
     game_ = &game;
     view = target;
-    gfx.clear();
-    groups.clear();
-    sheets.clear();
-    sounds.clear();
-    soundplay.clear();
-    lists.clear();
+    cleartables();
     car.reset();
 
     buildsky();

@@ -263,6 +263,17 @@ struct SceneLoader {
     KeyedTable<std::vector<eng::ObjectRef>> lists;
     // The masks the loader keeps in its var.
     KeyedTable<eng::MaskRef> masks;
+
+    // Empties every table (a loadstuff starts with this).
+    void cleartables() {
+        gfx.clear();
+        groups.clear();
+        sheets.clear();
+        sounds.clear();
+        soundplay.clear();
+        lists.clear();
+        masks.clear();
+    }
 };
 
 // [SECTION] Game

@@ -4,6 +4,7 @@
 // shell's and the hub's.
 #include <gtest/gtest.h>
 
+#include "engine/display/picture.hpp"
 #include "support/asset_checks.hpp"
 
 namespace {
@@ -33,6 +34,20 @@ TEST(CarSelectionAssets, TheStartButtonMaskHasTwoPixelsAUnitAndNoTwin) {
     EXPECT_EQ(w, 256);
     EXPECT_EQ(h, 196);
     EXPECT_FALSE(support::picturePixelSize("images/carselection/btn_mask@2x@2x.png", w, h));
+}
+
+TEST(CarSelectionAssets, BothSkiesAreFullyOpaque) {
+    for (const char* path : {"images/carselection/sel_bg.png", "images/carselection/sel_bg_xmas.png"}) {
+        eng::Picture pic;
+        int w = 0, h = 0;
+        if (!support::picturePixelSize(path, w, h, &pic)) {
+            ADD_FAILURE() << path << ": missing";
+            continue;
+        }
+        std::size_t seeThrough = 0;
+        for (std::size_t i = 3; i < pic.rgba.size(); i += 4) seeThrough += pic.rgba[i] < 255;
+        EXPECT_EQ(seeThrough, 0u) << path << ": " << seeThrough << " pixels are not opaque";
+    }
 }
 
 TEST(CarSelectionAssets, SwipeSoundLengthAndFormat) { support::expectSounds(kSounds); }

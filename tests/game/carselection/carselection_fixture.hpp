@@ -17,6 +17,7 @@
 #include "support/fixture_sounds.hpp"
 #include "support/harness.hpp"
 #include "support/picture_compare.hpp"
+#include "support/scene_fixture.hpp"
 
 namespace carseltest {
 
@@ -65,7 +66,7 @@ class RecordingPrompts : public game::CarSelectionPrompts {
 
 class QuietScene : public eng::Scene {};
 
-class CarSelFixture : public ::testing::Test {
+class CarSelFixture : public support::SceneFixture {
   protected:
     void boot(ResourceOptions ro = {}, support::HarnessOptions o = {}) {
         h_.reset();
@@ -103,14 +104,6 @@ class CarSelFixture : public ::testing::Test {
         scenes().removeScene("carselectionscreen");
     }
 
-    bool settled(const std::string& name) {
-        return scenes().current() == name && !scenes().isMoving() && !scenes().hasPendingMove();
-    }
-
-    game::Game& game() { return h_->game(); }
-    eng::Engine& engine() { return h_->engine(); }
-    eng::SceneManager& scenes() { return engine().scenes(); }
-    eng::AudioSystem& audio() { return engine().audio(); }
     game::loadcarselectionstuff& L() {
         return game().loader<game::loadcarselectionstuff>(game::loadcarselectionstuff::kName);
     }
@@ -121,23 +114,6 @@ class CarSelFixture : public ::testing::Test {
     eng::ObjectRef gfx(const std::string& key) { return L().gfx.at(key); }
     double rotation(int car) { return carousel().group(car)->rotation(); }
     double badge(int car) { return L().carnumber()[static_cast<std::size_t>(car - 1)]->alpha(); }
-    std::vector<const eng::PlayRecord*> plays(int channel) { return h_->playsOn(channel); }
-    int playsOf(const std::string& path) {
-        int n = 0;
-        for (int ch = 1; ch <= 32; ++ch)
-            for (const auto* p : plays(ch))
-                if (p->path == path) ++n;
-        return n;
-    }
-    // A control's centre in content coordinates.
-    eng::Point centre(const eng::ObjectRef& o) {
-        const eng::Bounds b = o->contentBounds();
-        return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
-    }
-    void tapObject(const eng::ObjectRef& o) {
-        const eng::Point c = centre(o);
-        h_->tap(c.x, c.y);
-    }
     // One touch on the front car: began, then its release travel later, one frame each.
     void swipe(double travel, eng::TouchPhase end = eng::TouchPhase::Ended) {
         engine().touches().queue(eng::TouchPhase::Began, kCarX, kCarY, 1);
@@ -186,8 +162,6 @@ class CarSelFixture : public ::testing::Test {
                              solid(16, 16, 50, 50, 50));
     }
 
-    std::unique_ptr<support::FixtureResources> res_;
-    std::unique_ptr<support::Harness> h_;
     std::shared_ptr<RecordingPrompts> prompts_;
 };
 

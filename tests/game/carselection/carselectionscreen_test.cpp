@@ -30,6 +30,7 @@ class Flow : public CarSelFixture {
 TEST_F(Flow, ArrivalBehindTheCurtainOpensTheButtonsOnlyWhenItIsUp) {
     game().state.selectedcar = 7;
     arriveBehindCurtain();
+    const double arrived = h_->now();
     // The chosen car is in front before the curtain rises; the start-wash button rises at 250 ms.
     EXPECT_EQ(carousel().currentcar(), 7);
     EXPECT_DOUBLE_EQ(rotation(6), -90.0);
@@ -55,11 +56,35 @@ TEST_F(Flow, ArrivalBehindTheCurtainOpensTheButtonsOnlyWhenItIsUp) {
 
     // Up after 1 + 2200 ms, play 10 ms later: curtain alpha 0, gate open, hint running.
     ASSERT_TRUE(h_->advanceUntil([&] { return scene()->active(); }, 3000));
+    EXPECT_NEAR(h_->now() - arrived, 2211.0, 2 * eng::kFrameMs);
     EXPECT_EQ(curtain()->alpha(), 0.0);
     EXPECT_EQ(game().state.buttonsactive, 1);
     EXPECT_TRUE(game().globals.activeScreen);
     EXPECT_TRUE(scene()->hintbusy());
     EXPECT_EQ(game().state.returnTo, "gamescreen");
+}
+
+TEST_F(Flow, LayersFromTheSkyToTheHand) {
+    arrive();
+    const auto& children = scene()->view()->children();
+    // The banner's two objects come last, built into the view after it.
+    ASSERT_EQ(children.size(), 1u + 7 + 21 + 1 + 1 + 2);
+    EXPECT_EQ(children[31], prompts_->banner);
+    EXPECT_EQ(children[32], prompts_->icon);
+    EXPECT_EQ(children[0], gfx("sky"));
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(children[1 + i], L().stars()[i]);
+    for (int k = 1; k <= 21; ++k) EXPECT_EQ(children[7 + k], carousel().group(k)) << "car " << k;
+    EXPECT_EQ(children[29], gfx("btn_startwash")) << "the start-wash button above the cars";
+    EXPECT_EQ(children[30], L().groups.at("gui"));
+    EXPECT_EQ(L().groups.at("gui")->children().back(), gfx("hand"));
+    // Each car group: the invisible arm, then the car picture 2.1 H above the hub.
+    auto car1 = carousel().group(1);
+    ASSERT_EQ(car1->numChildren(), 2);
+    EXPECT_EQ(car1->child(1)->alpha(), 0.0);
+    EXPECT_NEAR(car1->child(1)->contentBounds().yMin, 160.0, 1e-9) << "the arm reaches 2 H above the hub";
+    EXPECT_EQ(car1->child(2), L().vehicleimages()[0]);
+    EXPECT_DOUBLE_EQ(car1->x(), 240.0);
+    EXPECT_DOUBLE_EQ(car1->y(), 800.0);
 }
 
 TEST_F(Flow, ArrivalByTheBackKeyPlaysAtOnceWithoutDoorSound) {

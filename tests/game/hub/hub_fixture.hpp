@@ -15,6 +15,7 @@
 #include "game/shell/gamestate.hpp"
 #include "support/fixture_sounds.hpp"
 #include "support/harness.hpp"
+#include "support/scene_fixture.hpp"
 
 namespace hubtest {
 
@@ -63,7 +64,7 @@ inline std::vector<std::pair<std::string, double>> fixtureSounds(const ResourceO
 // The title's stand-in: shows nothing and waits.
 class QuietTitle : public eng::Scene {};
 
-class HubFixture : public ::testing::Test {
+class HubFixture : public support::SceneFixture {
 protected:
     void boot(ResourceOptions ro = {}, bool realTitle = false) {
         h_.reset();
@@ -90,39 +91,11 @@ protected:
                                      4000));
     }
 
-    bool settled(const std::string& name) {
-        return scenes().current() == name && !scenes().isMoving() && !scenes().hasPendingMove();
-    }
-
-    game::Game& game() { return h_->game(); }
-    eng::Engine& engine() { return h_->engine(); }
-    eng::SceneManager& scenes() { return engine().scenes(); }
-    eng::AudioSystem& audio() { return engine().audio(); }
     game::loadgamescreenstuff& L() {
         return game().loader<game::loadgamescreenstuff>(game::loadgamescreenstuff::kName);
     }
     game::gamescreen* hub() { return dynamic_cast<game::gamescreen*>(scenes().find("gamescreen")); }
     eng::ObjectRef gfx(const std::string& key) { return L().gfx.at(key); }
-    // A control's centre in content coordinates.
-    eng::Point centre(const eng::ObjectRef& o) {
-        const eng::Bounds b = o->contentBounds();
-        return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
-    }
-    void tapObject(const eng::ObjectRef& o) {
-        const eng::Point c = centre(o);
-        h_->tap(c.x, c.y);
-    }
-    std::vector<const eng::PlayRecord*> plays(int channel) { return h_->playsOn(channel); }
-    int playsOf(const std::string& path) {
-        int n = 0;
-        for (int ch = 1; ch <= 32; ++ch)
-            for (const auto* p : plays(ch))
-                if (p->path == path) ++n;
-        return n;
-    }
-
-    std::unique_ptr<support::FixtureResources> res_;
-    std::unique_ptr<support::Harness> h_;
 };
 
 }  // namespace hubtest
