@@ -365,6 +365,19 @@ TEST_F(Lab, ContinueOpensWithTheFirstFaucetPressAndLeadsOn) {
     EXPECT_TRUE(h_->advanceUntil([&] { return settled("carselectionscreen"); }, 5000));
 }
 
+TEST_F(Lab, TheBackKeyGoesStraightToTheHub) {
+    bootAndArrive();
+    EXPECT_EQ(game().state.returnTo, "gamescreen");
+    press("colorbtn2");
+    h_->back();
+    ASSERT_TRUE(h_->advanceUntil([&] { return settled("gamescreen"); }, 3000));
+    // The colour chosen here is what the hub and the wash scenes read.
+    const pp::Rgba mix = pp::mix(2, 17);
+    EXPECT_EQ(game().state.color_R, mix.r);
+    EXPECT_EQ(game().state.color_B, mix.b);
+    EXPECT_EQ(game().state.colorindex2, 17);
+}
+
 TEST_F(Lab, LeavingWithTheFlaskFullLeavesNothingBehind) {
     boot();
     const std::size_t bodiesBefore = physics().bodyCount();
