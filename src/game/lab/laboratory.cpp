@@ -277,39 +277,32 @@ void laboratory::stopwirler() {
 // [SECTION] Pours
 
 void laboratory::pourfunnel() {
-    eng::LiquidSystem* system = liquid();
-    if (!liquid1_check || !system) return;
-    const paintpalette::Rgba c = loadlaboratorymaterial::colourAt(L.var.btn1_colors, game_.state.colorindex1);
-    eng::LiquidGroupDef g;
-    g.x = kFunnelSpawnX;
-    g.y = kFunnelSpawnY;
-    g.radius = 12;
-    g.r = c.r, g.g = c.g, g.b = c.b, g.a = c.a;
-    g.lifetimeS = 8;
-    g.flags = eng::kLiquidWater | eng::kLiquidColourMixing;
-    L.var.particleParams_blue = g;
-    system->createGroup(g);
-    L.var.particleSystem->toFront();
-    if (auto bottle = group("bottle_1")) bottle->toFront();
+    if (!liquid1_check) return;
+    pour({.x = kFunnelSpawnX, .y = kFunnelSpawnY, .radius = 12, .lifetimeS = 8,
+          .flags = eng::kLiquidWater | eng::kLiquidColourMixing},
+         L.var.btn1_colors, game_.state.colorindex1, L.var.particleParams_blue);
 }
 
 void laboratory::pourbottle() {
-    eng::LiquidSystem* system = liquid();
     auto bottle = group("bottle_1");
-    if (!liquid2_check || !system || !alive(bottle)) return;
-    const paintpalette::Rgba c = loadlaboratorymaterial::colourAt(L.var.btn2_colors, game_.state.colorindex2);
-    eng::LiquidGroupDef g;
-    // The mouth's point does not turn with the bottle.
-    g.x = bottle->x() - 6;
-    g.y = bottle->y() + 0.35 * kBottleHeight;
-    g.radius = 5;
+    if (!liquid2_check || !alive(bottle)) return;
+    // Below the bottle's position; the point does not turn with the bottle.
+    pour({.x = bottle->x() - 6, .y = bottle->y() + 0.35 * kBottleHeight, .radius = 5, .lifetimeS = 6,
+          .flags = eng::kLiquidViscous | eng::kLiquidColourMixing},
+         L.var.btn2_colors, game_.state.colorindex2, L.var.particleParams_red);
+}
+
+void laboratory::pour(eng::LiquidGroupDef g, const std::array<paintpalette::Rgba, paintpalette::count>& colours,
+                      int index, eng::LiquidGroupDef& stored) {
+    eng::LiquidSystem* system = liquid();
+    if (!system) return;
+    // The colour is read at every spawn, so a press changes only the groups after it.
+    const paintpalette::Rgba c = loadlaboratorymaterial::colourAt(colours, index);
     g.r = c.r, g.g = c.g, g.b = c.b, g.a = c.a;
-    g.lifetimeS = 6;
-    g.flags = eng::kLiquidViscous | eng::kLiquidColourMixing;
-    L.var.particleParams_red = g;
+    stored = g;
     system->createGroup(g);
     L.var.particleSystem->toFront();
-    bottle->toFront();
+    if (auto bottle = group("bottle_1")) bottle->toFront();
 }
 
 // [SECTION] Bottle

@@ -67,6 +67,9 @@ private:
     void arrive();
     void scenestart();
     void watercycle();
+    // Pours one group of g with the palette colour at index, kept in stored.
+    void pour(eng::LiquidGroupDef g, const std::array<paintpalette::Rgba, paintpalette::count>& colours, int index,
+              eng::LiquidGroupDef& stored);
     void wirlermove(const eng::RectRef& paddle, double dx, double drot, double timeMs, int sign);
     void bottlebegan(const eng::TouchEvent& event);
     void bottlereleased();

@@ -73,12 +73,10 @@ eng::BodyDef staticBody(const std::vector<Poly>& polys, const eng::ShapeMaterial
     return def;
 }
 
-eng::Sequence frames(const std::string& name, std::vector<int> list, double timeMs) {
-    eng::Sequence s;
-    s.name = name;
-    s.frames = std::move(list);
-    s.timeMs = timeMs;
-    return s;
+// A looping sequence of listed sheet frames.
+eng::Sequence looping(std::string name, std::vector<int> list, double timeMs) {
+    return {.name = std::move(name), .start = 1, .count = 1, .frames = std::move(list), .timeMs = timeMs,
+            .loopCount = 0, .sheet = nullptr};
 }
 
 void tint(const eng::ObjectRef& o, const paintpalette::Rgba& c) { o->setFillColor(c.r, c.g, c.b, c.a); }
@@ -233,7 +231,7 @@ void loadlaboratorymaterial::buildflask() {
     picture(glas, "glasmid", "images/laboratory/glas.png", 250, 136, 0, 0);
     sheets["wirler"] = game.engine.newImageSheet("images/laboratory/wirlersheet.png", 78, 24, 8, 312, 48);
     auto wirler = game.engine.newSprite(glas, sheets.at("wirler"),
-                                        {frames("wirl", {1, 2, 3, 4, 5, 6, 7, 8, 7, 6, 5, 4, 3, 2}, 560)}, 78, 24);
+                                        {looping("wirl", {1, 2, 3, 4, 5, 6, 7, 8, 7, 6, 5, 4, 3, 2}, 560)}, 78, 24);
     wirler->setPosition(0, 48);
     wirler->setSequence("wirl");
     gfx["wirler"] = wirler;
@@ -254,8 +252,8 @@ void loadlaboratorymaterial::buildgauge() {
     auto spark = [&](const std::string& key, const std::string& sequence, eng::BlendMode blend) {
         auto s = game.engine.newSprite(
             gauge, sheets.at("electricity"),
-            {frames("sequence1", {1, 2, 3, 4, 5, 6, 7, 8, 3, 5, 7, 1, 2, 4, 6, 8}, 800),
-             frames("sequence2", {9, 10, 11, 12, 13, 14, 15, 16, 11, 13, 15, 9, 10, 12, 14, 16}, 800)},
+            {looping("sequence1", {1, 2, 3, 4, 5, 6, 7, 8, 3, 5, 7, 1, 2, 4, 6, 8}, 800),
+             looping("sequence2", {9, 10, 11, 12, 13, 14, 15, 16, 11, 13, 15, 9, 10, 12, 14, 16}, 800)},
             64, 38);
         s->setSequence(sequence);
         s->setPosition(0, -40);
