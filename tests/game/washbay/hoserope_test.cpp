@@ -151,8 +151,9 @@ TEST_F(Rope, TheNozzleHangsFollowsAHoldAndFallsOntoTheGroundWhenLetGo) {
         bool inside = true;
         for (int f = 0; f < 300; ++f) {
             h_->frames(1);
-            for (const eng::ObjectRef& o : {eng::ObjectRef(r.hoseGroup), eng::ObjectRef(r.chainpoints[0]),
-                                            eng::ObjectRef(r.chainpoints[1])}) {
+            std::vector<eng::ObjectRef> bodies = {r.hoseGroup, r.chainpoints[0], r.chainpoints[1]};
+            if (std::string(scene) == "prewash") bodies.push_back(r.washingmachine);  // dynamic there
+            for (const eng::ObjectRef& o : bodies) {
                 inside = inside && o->x() > left() && o->x() < right() && o->y() > top() && o->y() < bottom();
             }
             highest = std::min(highest, r.hoseGroup->y());
