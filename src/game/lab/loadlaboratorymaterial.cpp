@@ -177,7 +177,9 @@ void loadlaboratorymaterial::buildcornerbottle(int colorindex1, int colorindex2)
     fill->setFillColor(mix[0], mix[1], mix[2]);
     gfx["bottlefill"] = fill;
 
-    // The two shimmering overlays: repeating across, mirrored down, so the ripples never show a seam.
+    // The two shimmering overlays: repeating across, mirrored down, so the ripples never show a
+    // seam. New fills take the wrap modes in force when they are made; clamping is restored after.
+    eng::Rect::setDefaultWrap(eng::WrapMode::Repeat, eng::WrapMode::MirroredRepeat);
     eng::PictureRef ripples = game.engine.pictures().get("images/laboratory/water-fill.png");
     auto water = [&](const std::string& key, double rotation, double alpha, eng::BlendMode blend) {
         auto r = game.engine.newRect(window, 0, 0, 200, 200);
@@ -185,8 +187,6 @@ void loadlaboratorymaterial::buildcornerbottle(int colorindex1, int colorindex2)
         f.picture = ripples;
         f.scaleX = f.scaleY = 0.25;
         f.rotationDeg = rotation;
-        f.wrapX = eng::WrapMode::Repeat;
-        f.wrapY = eng::WrapMode::MirroredRepeat;
         f.effect = eng::FillEffect::Wobble;
         f.wobbleAmplitude = 6;
         r->setTextureFill(f);
@@ -196,6 +196,7 @@ void loadlaboratorymaterial::buildcornerbottle(int colorindex1, int colorindex2)
     };
     water("water1", 0, 0.1, eng::BlendMode::Normal);
     water("water2", 40, 0.2, eng::BlendMode::Add);
+    eng::Rect::setDefaultWrap(eng::WrapMode::Clamp, eng::WrapMode::Clamp);
 
     auto front = picture(view_, "bottleresult_front", "images/laboratory/eckbottle_front.png", 199, 88, right, bottom);
     front->setAnchor(1.0, 1.0);

@@ -365,6 +365,31 @@ TEST_F(Lab, ContinueOpensWithTheFirstFaucetPressAndLeadsOn) {
     EXPECT_TRUE(h_->advanceUntil([&] { return settled("carselectionscreen"); }, 5000));
 }
 
+TEST_F(Lab, TheCornerBottleShimmersInAlternatingCycles) {
+    bootAndArrive();
+    auto w1 = std::dynamic_pointer_cast<eng::Rect>(gfx("water1"));
+    auto w2 = std::dynamic_pointer_cast<eng::Rect>(gfx("water2"));
+    ASSERT_TRUE(w1 && w2 && w1->textureFill() && w2->textureFill());
+    EXPECT_EQ(w2->textureFill()->rotationDeg, 40);
+    for (const auto& w : {w1, w2}) {
+        EXPECT_EQ(w->textureFill()->wrapX, eng::WrapMode::Repeat);
+        EXPECT_EQ(w->textureFill()->wrapY, eng::WrapMode::MirroredRepeat);
+    }
+    // Fills made later clamp again.
+    EXPECT_EQ(eng::Rect::defaultWrapX(), eng::WrapMode::Clamp);
+    EXPECT_EQ(eng::Rect::defaultWrapY(), eng::WrapMode::Clamp);
+    // Cycles of 4 s from arrival: (0.2, 0.1), then (0.3, 0.2), then (0.2, 0.1) again.
+    const double start = h_->now() - 600;  // arrival was before the back button's fade
+    struct Step {
+        double atMs, a1, a2;
+    };
+    for (const Step& st : {Step{3900, 0.2, 0.1}, Step{7900, 0.3, 0.2}, Step{11900, 0.2, 0.1}, Step{15900, 0.3, 0.2}}) {
+        h_->advance(start + st.atMs - h_->now());
+        EXPECT_NEAR(w1->alpha(), st.a1, 1e-9) << st.atMs;
+        EXPECT_NEAR(w2->alpha(), st.a2, 1e-9) << st.atMs;
+    }
+}
+
 TEST_F(Lab, TheBackKeyGoesStraightToTheHub) {
     bootAndArrive();
     EXPECT_EQ(game().state.returnTo, "gamescreen");
