@@ -310,6 +310,23 @@ TEST(DisplaySprites, ThrowingSpriteListenerIsReportedAndPlaybackGoesOn) {
     EXPECT_TRUE(h.logged("sprite boom"));
 }
 
+support::HarnessOptions screen(int pixelW, int pixelH) {
+    support::HarnessOptions o;
+    o.pixelW = pixelW;
+    o.pixelH = pixelH;
+    return o;
+}
+
+// Captures a group at `at` holding one w × h rect with its top-left corner at the group's origin.
+eng::ImageRef captureRect(support::Harness& h, eng::Point at, double w, double rectH) {
+    auto& e = h.engine();
+    auto g = e.newGroup(e.stage());
+    g->setPosition(at.x, at.y);
+    auto r = e.newRect(g, 0, 0, w, rectH);
+    r->setAnchor(0, 0);
+    return e.capture(g);
+}
+
 // A capture measures its group's bounds exactly, also where they are not whole pixels.
 TEST(DisplayCaptures, ImageMeasuresTheBoundsAndSitsAtTheirCentre) {
     struct Case {
@@ -318,16 +335,8 @@ TEST(DisplayCaptures, ImageMeasuresTheBoundsAndSitsAtTheirCentre) {
     };
     const Case cases[] = {{480, 320, 100.3, 40.5}, {960, 640, 100.3, 40.5}, {480, 320, 12, 7}};
     for (const Case& c : cases) {
-        support::HarnessOptions o;
-        o.pixelW = c.pixelW;
-        o.pixelH = c.pixelH;
-        support::Harness h(o);
-        auto& e = h.engine();
-        auto g = e.newGroup(e.stage());
-        g->setPosition(50, 60);
-        auto r = e.newRect(g, 0, 0, c.w, c.h);
-        r->setAnchor(0, 0);
-        auto shot = e.capture(g);
+        support::Harness h(screen(c.pixelW, c.pixelH));
+        auto shot = captureRect(h, {50, 60}, c.w, c.h);
         EXPECT_DOUBLE_EQ(shot->width(), c.w) << c.pixelW << " " << c.w;
         EXPECT_DOUBLE_EQ(shot->height(), c.h) << c.pixelW << " " << c.h;
         EXPECT_DOUBLE_EQ(shot->x(), 50 + c.w / 2);
@@ -351,15 +360,8 @@ TEST(DisplayCaptures, PastTheLargestTextureFailsSoftly) {
         {480, 320, 2e9, 1},      {480, 320, 1e12, 1},  // past what an int holds
     };
     for (const Case& c : cases) {
-        support::HarnessOptions o;
-        o.pixelW = c.pixelW;
-        o.pixelH = c.pixelH;
-        support::Harness h(o);
-        auto& e = h.engine();
-        auto g = e.newGroup(e.stage());
-        auto r = e.newRect(g, 0, 0, c.w, 2);
-        r->setAnchor(0, 0);
-        auto shot = e.capture(g);
+        support::Harness h(screen(c.pixelW, c.pixelH));
+        auto shot = captureRect(h, {0, 0}, c.w, 2);
         ASSERT_TRUE(shot) << c.w;
         EXPECT_DOUBLE_EQ(shot->width(), c.w);
         EXPECT_EQ(shot->picture()->pixelW, c.picturePixels) << c.w;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -7,6 +8,16 @@
 #include "support/harness.hpp"
 
 namespace {
+
+// Every error report from now on, for as long as the harness lives.
+const std::vector<eng::ErrorEvent>& recordErrors(support::Harness& h) {
+    auto errors = std::make_shared<std::vector<eng::ErrorEvent>>();
+    h.platform().addErrorListener([errors](const eng::ErrorEvent& e) {
+        errors->push_back(e);
+        return true;
+    });
+    return *errors;  // kept alive by the listener
+}
 
 // A callback that registers many more of its own kind and then throws: the list holding its
 // registration site grows (and moves) under it, and the error report must still name the site.
@@ -16,11 +27,7 @@ class ErrorBoundaryAfterGrowth : public ::testing::TestWithParam<Kind> {};
 
 TEST_P(ErrorBoundaryAfterGrowth, ReportNamesTheRegistrationSite) {
     support::Harness h;
-    std::vector<eng::ErrorEvent> errors;
-    h.platform().addErrorListener([&](const eng::ErrorEvent& e) {
-        errors.push_back(e);
-        return true;
-    });
+    const std::vector<eng::ErrorEvent>& errors = recordErrors(h);
     auto& timers = h.engine().timers();
     auto& tweens = h.engine().tweens();
     const auto target = h.engine().newRect(h.engine().stage(), 0, 0, 10, 10);
@@ -64,11 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Callbacks, ErrorBoundaryAfterGrowth,
 // other callback does.
 TEST(ErrorBoundary, ObjectAndSpriteListenersNameTheirRegistrationSite) {
     support::Harness h;
-    std::vector<eng::ErrorEvent> errors;
-    h.platform().addErrorListener([&](const eng::ErrorEvent& e) {
-        errors.push_back(e);
-        return true;
-    });
+    const std::vector<eng::ErrorEvent>& errors = recordErrors(h);
     auto& e = h.engine();
     auto button = e.newRect(e.stage(), 100, 100, 40, 40);
     button->name = "button";

@@ -48,6 +48,16 @@ LiquidGroupDef pour(double x, double y, double r, std::uint32_t flags = eng::kLi
     return g;
 }
 
+// One mixing particle of opaque red touching one of half-clear blue: particles 0 and 1.
+void pourRedBesideBlue(LiquidSystem& l) {
+    LiquidGroupDef red = pour(100, 100, 1, eng::kLiquidColourMixing);
+    red.r = 1, red.g = 0, red.b = 0, red.a = 1;
+    LiquidGroupDef blue = pour(104.5, 100, 1, eng::kLiquidColourMixing);
+    blue.r = 0, blue.g = 0.2, blue.b = 1, blue.a = 0.5;
+    l.createGroup(red);
+    l.createGroup(blue);
+}
+
 class LiquidTest : public ::testing::Test {
   protected:
     PhysicsWorld world;
@@ -232,12 +242,7 @@ TEST_F(LiquidTest, SettlingColumnInATrayDoesNotLeak) {
 
 TEST_F(LiquidTest, ColourMixingKeepsSumsAndApproachesTheMean) {
     world.setGravity(0, 0);
-    LiquidGroupDef red = pour(100, 100, 1, eng::kLiquidColourMixing);
-    red.r = 1, red.g = 0, red.b = 0, red.a = 1;
-    LiquidGroupDef blue = pour(104.5, 100, 1, eng::kLiquidColourMixing);
-    blue.r = 0, blue.g = 0.2, blue.b = 1, blue.a = 0.5;
-    liquid->createGroup(red);
-    liquid->createGroup(blue);
+    pourRedBesideBlue(*liquid);
     // A pair where only one side mixes stays as it is.
     LiquidGroupDef plain = pour(300, 100, 1);
     plain.r = 0, plain.g = 0, plain.b = 0;
@@ -277,12 +282,7 @@ TEST_F(LiquidTest, ColoursMixOncePerStepWhateverTheSubSteps) {
         w.setGravity(0, g);
         LiquidSystem* l = w.liquid(w.addLiquidSystem(labDef()));
         ASSERT_GT(eng::liquidSubSteps(g, 3.0f / 60, 1.0f / 60), 1);
-        LiquidGroupDef red = pour(100, 100, 1, eng::kLiquidColourMixing);
-        red.r = 1, red.g = 0, red.b = 0, red.a = 1;
-        LiquidGroupDef blue = pour(104.5, 100, 1, eng::kLiquidColourMixing);
-        blue.r = 0, blue.g = 0.2, blue.b = 1, blue.a = 0.5;
-        l->createGroup(red);
-        l->createGroup(blue);
+        pourRedBesideBlue(*l);
         w.step();
         EXPECT_EQ(l->colour(0), (eng::Rgba8{244, 2, 11, 250})) << "gravity " << g;
         EXPECT_EQ(l->colour(1), (eng::Rgba8{11, 49, 244, 133})) << "gravity " << g;

@@ -7,7 +7,6 @@
 #include "engine/core/errors.hpp"
 #include "engine/core/log.hpp"
 #include "support/offscreen_engine.hpp"
-#include "game/shell/startup.hpp"
 
 namespace support {
 namespace {
@@ -129,13 +128,6 @@ bool Harness::logged(const std::string& needle) const {
         if (l.find(needle) != std::string::npos) return true;
     return false;
 }
-
-game::Game& Harness::bootGame() {
-    game_ = game::startgame(*engine_, platform().device());
-    return *game_;
-}
-
-game::Game& Harness::game() { return *game_; }
 
 eng::VirtualBackend& Harness::mixer() { return dynamic_cast<eng::VirtualBackend&>(engine_->audioBackend()); }
 

@@ -77,7 +77,7 @@ public:
     // How often an unhandled "back" release went to the system.
     std::size_t systemBacks() const { return systemBacks_; }
 
-    // The real game: its start-up on this engine, with the options' language and model
+    // [Game tests only: link game_harness] The real game: its start-up on this engine, with the options' language and model
     // identifier, exactly as the app starts it. The game lives until the harness ends, after the
     // engine's shutdown. A test may register its own scenes under the game's names afterwards.
     game::Game& bootGame();
@@ -121,7 +121,9 @@ private:
     HarnessOptions options_;
     std::filesystem::path documents_;
     std::unique_ptr<eng::Engine> engine_;
-    std::unique_ptr<game::Game> game_;
+    // The booted game, typed away so the engine's tests build without the game (bootGame and
+    // game() live in game_harness.cpp, in the game's part of the harness).
+    std::shared_ptr<void> game_;
     std::vector<std::string> log_;
     std::size_t errorsAtStart_ = 0;
     std::size_t systemBacks_ = 0;

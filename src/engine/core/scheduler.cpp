@@ -8,73 +8,44 @@
 namespace eng {
 
 Scheduler::Timer* Scheduler::find(TimerHandle h) {
-    if (h.index == 0 || h.index >= timers_.size()) return nullptr;
-    Timer& t = timers_[h.index];
-    if (!t.live || t.generation != h.generation) return nullptr;
+    Timer* t = timers_.get(h);
     // A closed scope dropped the timer: free it now rather than when it would have come due
     // (a paused one never would).
-    if (!t.scope.isOpen()) {
-        release(h.index);
+    if (t && !t->scope.isOpen()) {
+        timers_.erase(h);
         return nullptr;
     }
-    return &t;
+    return t;
 }
 
 const Scheduler::Timer* Scheduler::find(TimerHandle h) const {
-    if (h.index == 0 || h.index >= timers_.size()) return nullptr;
-    const Timer& t = timers_[h.index];
-    return (t.live && t.generation == h.generation && t.scope.isOpen()) ? &t : nullptr;
+    const Timer* t = timers_.get(h);
+    return t && t->scope.isOpen() ? t : nullptr;
 }
 
-void Scheduler::enqueue(std::uint32_t index) {
-    Timer& t = timers_[index];
+void Scheduler::enqueue(TimerHandle h, Timer& t) {
     t.queued = nextQueued_++;
-    queue_.push({t.dueMs, t.order, index, t.queued});
-}
-
-void Scheduler::release(std::uint32_t index) {
-    Timer& t = timers_[index];
-    t.live = false;
-    t.fn = nullptr;
-    t.scope = {};
-    ++t.generation;
-    --liveCount_;
-    freeTimers_.push_back(index);
+    queue_.push({t.dueMs, t.order, h, t.queued});
 }
 
 TimerHandle Scheduler::after(double delayMs, TimerFn fn, int iterations, ScopeToken scope, std::source_location where) {
     if (!(delayMs > 0.0)) delayMs = 0.0;  // negative and NaN count as 0
-    std::uint32_t index = 0;
-    if (!freeTimers_.empty()) {
-        index = freeTimers_.back();
-        freeTimers_.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(timers_.size());
-        timers_.emplace_back();
-    }
-    Timer& t = timers_[index];
-    t.live = true;
-    t.paused = false;
+    Timer t;
     t.dueMs = clock_.now() + delayMs;
     t.periodMs = delayMs;
     t.iterations = iterations < 0 ? 1 : iterations;
-    t.fired = 0;
     t.order = nextOrder_++;
     t.fn = std::move(fn);
     t.scope = std::move(scope);
     t.where = where;
-    ++liveCount_;
-    enqueue(index);
-    TimerHandle h;
-    h.index = index;
-    h.generation = t.generation;
+    const TimerHandle h = timers_.emplace(std::move(t));
+    enqueue(h, *timers_.get(h));
     return h;
 }
 
 bool Scheduler::cancel(TimerHandle h) {
-    Timer* t = find(h);
-    if (!t) return false;
-    release(h.index);
+    if (!find(h)) return false;
+    timers_.erase(h);
     return true;
 }
 
@@ -92,7 +63,7 @@ bool Scheduler::resume(TimerHandle h) {
     if (!t || !t->paused) return false;
     t->paused = false;
     t->dueMs = clock_.now() + t->remainingMs;
-    enqueue(h.index);
+    enqueue(h, *t);
     return true;
 }
 
@@ -112,90 +83,55 @@ void Scheduler::runTimers() {
         queue_.pop();
     }
     for (const QueueEntry& e : due) {
-        Timer& t = timers_[e.index];
-        if (!t.live || t.paused || t.queued != e.queued) continue;
-        if (!t.scope.isOpen()) {
-            release(e.index);
+        Timer* t = timers_.get(e.timer);
+        if (!t || t->paused || t->queued != e.queued) continue;
+        if (!t->scope.isOpen()) {
+            timers_.erase(e.timer);
             continue;
         }
-        const std::uint32_t gen = t.generation;
-        const int count = ++t.fired;
-        const bool last = t.iterations != 0 && count >= t.iterations;
-        TimerHandle h;
-        h.index = e.index;
-        h.generation = gen;
+        const int count = ++t->fired;
+        const bool last = t->iterations != 0 && count >= t->iterations;
         // Reschedule before the call so the callback sees itself as running (and may cancel it).
-        TimerFn fn = t.fn;  // the callback may cancel its own timer, which clears t.fn
         if (!last) {
-            t.dueMs += t.periodMs;
-            enqueue(e.index);
+            t->dueMs += t->periodMs;
+            enqueue(e.timer, *t);
         }
-        guarded("timer", t.where, [&] { fn(h, count); });
-        Timer& after = timers_[e.index];
-        if (last && after.live && after.generation == gen) release(e.index);
+        // A copy: the callback may cancel its own timer, which destroys the stored one.
+        const TimerFn fn = t->fn;
+        const std::source_location where = t->where;
+        guarded("timer", where, [&] { fn(e.timer, count); });
+        if (last) timers_.erase(e.timer);  // a no-op if the callback cancelled it
     }
 }
 
 FrameListenerHandle Scheduler::onFrame(FrameFn fn, ScopeToken scope, std::source_location where) {
-    std::uint32_t index = 0;
-    if (!freeListeners_.empty()) {
-        index = freeListeners_.back();
-        freeListeners_.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(listenerSlots_.size());
-        listenerSlots_.emplace_back();
-    }
-    Listener& l = listenerSlots_[index];
-    l.live = true;
-    l.fn = std::move(fn);
-    l.scope = std::move(scope);
-    l.where = where;
-    listenerOrder_.push_back(index);
-    FrameListenerHandle h;
-    h.index = index;
-    h.generation = l.generation;
+    const FrameListenerHandle h = listeners_.emplace(Listener{std::move(fn), std::move(scope), where});
+    listenerOrder_.push_back(h);
     return h;
 }
 
-void Scheduler::removeFrameListener(FrameListenerHandle h) {
-    if (h.index == 0 || h.index >= listenerSlots_.size()) return;
-    Listener& l = listenerSlots_[h.index];
-    if (!l.live || l.generation != h.generation) return;
-    l.live = false;
-    l.fn = nullptr;
-    l.scope = {};
-    ++l.generation;
-    // The slot is freed when the next dispatch compacts the order list.
-}
+void Scheduler::removeFrameListener(FrameListenerHandle h) { listeners_.erase(h); }
 
 bool Scheduler::hasFrameListener(FrameListenerHandle h) const {
-    if (h.index == 0 || h.index >= listenerSlots_.size()) return false;
-    const Listener& l = listenerSlots_[h.index];
-    return l.live && l.generation == h.generation && l.scope.isOpen();
+    const Listener* l = listeners_.get(h);
+    return l && l->scope.isOpen();
 }
 
 void Scheduler::runFrameListeners() {
-    // Compact dead entries, then dispatch a snapshot of the live ones.
-    std::erase_if(listenerOrder_, [this](std::uint32_t i) {
-        Listener& l = listenerSlots_[i];
-        if (l.live && !l.scope.isOpen()) {
-            l.live = false;
-            l.fn = nullptr;
-            ++l.generation;
-        }
-        if (!l.live) {
-            freeListeners_.push_back(i);
-            return true;
-        }
-        return false;
+    // Drop removed and scope-closed entries, then dispatch a snapshot of the live ones.
+    std::erase_if(listenerOrder_, [this](FrameListenerHandle h) {
+        const Listener* l = listeners_.get(h);
+        if (l && !l->scope.isOpen()) listeners_.erase(h);
+        return !listeners_.contains(h);
     });
     const FrameEvent ev{clock_.now(), clock_.dt()};
-    const std::vector<std::uint32_t> snapshot = listenerOrder_;
-    for (std::uint32_t i : snapshot) {
-        Listener& l = listenerSlots_[i];
-        if (!l.live || !l.scope.isOpen()) continue;
-        FrameFn fn = l.fn;
-        guarded("frame listener", l.where, [&] { fn(ev); });
+    const std::vector<FrameListenerHandle> snapshot = listenerOrder_;
+    for (FrameListenerHandle h : snapshot) {
+        const Listener* l = listeners_.get(h);
+        if (!l || !l->scope.isOpen()) continue;
+        const FrameFn fn = l->fn;
+        const std::source_location where = l->where;
+        guarded("frame listener", where, [&] { fn(ev); });
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/core/handle.hpp"
 #include "engine/core/scope.hpp"
+#include "engine/core/slot_table.hpp"
 
 namespace eng {
 
@@ -46,7 +47,7 @@ public:
     // A timer whose scope has closed counts as cancelled in both.
     bool isRunning(TimerHandle h) const;  // live and not paused
     bool isLive(TimerHandle h) const;     // not finished nor cancelled
-    std::size_t liveTimers() const { return liveCount_; }
+    std::size_t liveTimers() const { return timers_.size(); }
 
     // Per-frame listeners, in registration order. Added during dispatch: first call next frame.
     FrameListenerHandle onFrame(FrameFn fn, ScopeToken scope = {},
@@ -64,8 +65,6 @@ public:
 
 private:
     struct Timer {
-        std::uint32_t generation = 0;
-        bool live = false;
         bool paused = false;
         double dueMs = 0.0;
         double periodMs = 0.0;
@@ -81,36 +80,31 @@ private:
     struct QueueEntry {
         double dueMs;
         std::uint64_t order;
-        std::uint32_t index;
+        TimerHandle timer;
         std::uint64_t queued;
         bool operator>(const QueueEntry& o) const {
             return dueMs != o.dueMs ? dueMs > o.dueMs : order > o.order;
         }
     };
     struct Listener {
-        std::uint32_t generation = 0;
-        bool live = false;
         FrameFn fn;
         ScopeToken scope;
         std::source_location where;
     };
 
+    // A live timer whose scope is open; a closed scope frees the timer here.
     Timer* find(TimerHandle h);
     const Timer* find(TimerHandle h) const;
-    void release(std::uint32_t index);
-    void enqueue(std::uint32_t index);
+    void enqueue(TimerHandle h, Timer& t);
 
     const Clock& clock_;
-    std::vector<Timer> timers_{1};  // slot 0 is the empty handle
-    std::vector<std::uint32_t> freeTimers_;
+    SlotTable<Timer, TimerHandle> timers_;
     std::priority_queue<QueueEntry, std::vector<QueueEntry>, std::greater<>> queue_;
     std::uint64_t nextOrder_ = 1;
     std::uint64_t nextQueued_ = 1;
-    std::size_t liveCount_ = 0;
 
-    std::vector<Listener> listenerSlots_{1};
-    std::vector<std::uint32_t> listenerOrder_;  // registration order of live slots
-    std::vector<std::uint32_t> freeListeners_;
+    SlotTable<Listener, FrameListenerHandle> listeners_;
+    std::vector<FrameListenerHandle> listenerOrder_;  // registration order; dead entries dropped at dispatch
 
     std::vector<std::function<void()>> deferred_;
 };

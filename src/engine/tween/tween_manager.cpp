@@ -11,21 +11,9 @@ namespace eng {
 
 // [SECTION] Creation
 
-std::uint32_t TweenManager::allocate(TweenOptions& opts) {
-    std::uint32_t index = 0;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(tweens_.size());
-        tweens_.emplace_back();
-    }
-    Tween& t = tweens_[index];
-    t.live = true;
-    t.reverse = false;
-    t.captured = false;
-    t.begun = false;
-    t.paused = false;
+TweenHandle TweenManager::allocate(TweenOptions& opts) {
+    const TweenHandle h = tweens_.emplace();
+    Tween& t = *tweens_.get(h);
     t.delta = opts.delta;
     t.internal = opts.internal;
     t.originMs = clock_.now();
@@ -38,23 +26,18 @@ std::uint32_t TweenManager::allocate(TweenOptions& opts) {
     t.onStart = std::move(opts.onStart);
     t.scope = std::move(opts.scope);
     t.where = opts.where;
-    t.tracks.clear();
-    return index;
+    return h;
 }
 
-TweenHandle TweenManager::finish(std::uint32_t index) {
-    Tween& t = tweens_[index];
-    order_.push_back({index, t.generation});
+TweenHandle TweenManager::finish(TweenHandle h) {
+    order_.push_back(h);
     // With no delay the start values belong to the moment of creation, so later writes by game
     // code in this frame do not move them.
-    if (t.delayMs == 0.0) {
-        capture(t);
+    if (tweens_.get(h)->delayMs == 0.0) {
+        capture(h);
         // A from() tween shows its start at once rather than its end for one drawn frame.
-        if (t.reverse) write(t, 0.0);
+        if (Tween* t = tweens_.get(h); t && t->reverse) write(*t, 0.0);
     }
-    TweenHandle h;
-    h.index = index;
-    h.generation = tweens_[index].generation;
     return h;
 }
 
@@ -66,8 +49,8 @@ TweenHandle TweenManager::makeObjectTween(ObjectRef target, const PropValue* pro
     }
     // A removed object takes no writes; its handle is dead from the start, without a fuss.
     if (target->isRemoved()) return {};
-    const std::uint32_t index = allocate(opts);
-    Tween& t = tweens_[index];
+    const TweenHandle h = allocate(opts);
+    Tween& t = *tweens_.get(h);
     t.reverse = reverse;
     t.object = std::move(target);
     t.tracks.reserve(n);
@@ -82,7 +65,7 @@ TweenHandle TweenManager::makeObjectTween(ObjectRef target, const PropValue* pro
         }
         t.tracks.push_back({prop, value, 0.0, 0.0});
     }
-    return finish(index);
+    return finish(h);
 }
 
 TweenHandle TweenManager::makeChannelTween(TweenChannel channel, double value, TweenOptions& opts, bool reverse) {
@@ -91,8 +74,8 @@ TweenHandle TweenManager::makeChannelTween(TweenChannel channel, double value, T
         return {};
     }
     if (!channel.alive.isOpen()) return {};
-    const std::uint32_t index = allocate(opts);
-    Tween& t = tweens_[index];
+    const TweenHandle h = allocate(opts);
+    Tween& t = *tweens_.get(h);
     t.reverse = reverse;
     t.object = nullptr;
     t.channel = std::move(channel);
@@ -101,7 +84,7 @@ TweenHandle TweenManager::makeChannelTween(TweenChannel channel, double value, T
     } else {
         log("tween: non-finite channel value left out (", describeSite(t.where), ")");
     }
-    return finish(index);
+    return finish(h);
 }
 
 TweenHandle TweenManager::to(ObjectRef target, std::initializer_list<PropValue> props, TweenOptions opts) {
@@ -125,20 +108,26 @@ TweenHandle TweenManager::from(TweenChannel channel, double value, TweenOptions 
 
 // [SECTION] Values
 
-void TweenManager::capture(Tween& t) {
-    t.captured = true;
-    for (Track& k : t.tracks) {
-        double current = 0.0;
-        if (t.object) {
-            t.object->getProp(k.prop, current);
-        } else {
-            // A throwing getter leaves the start at 0 rather than losing the frame.
-            const TweenChannel::Getter get = t.channel.get;
-            guarded("tween getter", t.where, [&] { current = get(); });
-        }
-        const double given = t.delta ? current + k.value : k.value;
-        k.start = t.reverse ? given : current;
-        k.end = t.reverse ? current : given;
+void TweenManager::capture(TweenHandle h) {
+    Tween* t = tweens_.get(h);
+    if (!t) return;
+    double channelValue = 0.0;
+    if (!t->object) {
+        // A throwing getter leaves the start at 0 rather than losing the frame. The getter may
+        // end this very tween, so it runs on copies and the slot is fetched again after it.
+        const TweenChannel::Getter get = t->channel.get;
+        const std::source_location where = t->where;
+        guarded("tween getter", where, [&] { channelValue = get(); });
+        t = tweens_.get(h);
+        if (!t) return;
+    }
+    t->captured = true;
+    for (Track& k : t->tracks) {
+        double current = channelValue;
+        if (t->object) t->object->getProp(k.prop, current);
+        const double given = t->delta ? current + k.value : k.value;
+        k.start = t->reverse ? given : current;
+        k.end = t->reverse ? current : given;
     }
 }
 
@@ -150,9 +139,11 @@ void TweenManager::write(Tween& t, double eased) {
     if (t.tracks.empty()) return;
     const Track& k = t.tracks.front();
     const double v = eased == 1.0 ? k.end : k.start + (k.end - k.start) * eased;
-    // The setter may end this very tween, which clears its slot, so call a copy.
+    // The setter may end this very tween, which destroys its slot, so call a copy and touch t
+    // no more.
     const TweenChannel::Setter set = t.channel.set;
-    guarded("tween setter", t.where, [&] { set(v); });
+    const std::source_location where = t.where;
+    guarded("tween setter", where, [&] { set(v); });
 }
 
 void TweenManager::writeEnd(Tween& t) {
@@ -165,31 +156,12 @@ void TweenManager::writeEnd(Tween& t) {
 
 // [SECTION] Lookup and release
 
-TweenManager::Tween* TweenManager::find(TweenHandle h) {
-    if (h.index == 0 || h.index >= tweens_.size()) return nullptr;
-    Tween& t = tweens_[h.index];
-    return (t.live && t.generation == h.generation) ? &t : nullptr;
-}
+TweenManager::Tween* TweenManager::find(TweenHandle h) { return tweens_.get(h); }
 
-const TweenManager::Tween* TweenManager::find(TweenHandle h) const {
-    return const_cast<TweenManager*>(this)->find(h);
-}
+const TweenManager::Tween* TweenManager::find(TweenHandle h) const { return tweens_.get(h); }
 
 bool TweenManager::targetGone(const Tween& t) {
     return t.object ? t.object->isRemoved() : !t.channel.alive.isOpen();
-}
-
-void TweenManager::release(std::uint32_t index) {
-    Tween& t = tweens_[index];
-    t.live = false;
-    ++t.generation;
-    t.object = nullptr;
-    t.channel = {};
-    t.onComplete = nullptr;
-    t.onStart = nullptr;
-    t.scope = {};
-    t.tag.clear();
-    free_.push_back(index);
 }
 
 bool TweenManager::isLive(TweenHandle h) const {
@@ -204,29 +176,20 @@ bool TweenManager::isPaused(TweenHandle h) const {
 
 std::size_t TweenManager::liveCount() const {
     std::size_t n = 0;
-    for (std::size_t i = 1; i < tweens_.size(); ++i)
-        if (tweens_[i].live && !targetGone(tweens_[i])) ++n;
+    tweens_.forEach([&n](TweenHandle, const Tween& t) { n += !targetGone(t); });
     return n;
 }
 
 // [SECTION] Cancel, pause
 
-bool TweenManager::cancel(TweenHandle h) {
-    if (!find(h)) return false;
-    release(h.index);
-    return true;
-}
+bool TweenManager::cancel(TweenHandle h) { return tweens_.erase(h); }
 
 template <class Pred>
 std::size_t TweenManager::cancelWhere(Pred pred) {
     std::size_t n = 0;
-    for (std::uint32_t i = 1; i < tweens_.size(); ++i) {
-        Tween& t = tweens_[i];
-        if (t.live && !t.internal && pred(t)) {
-            release(i);
-            ++n;
-        }
-    }
+    tweens_.forEach([&](TweenHandle h, const Tween& t) {
+        if (!t.internal && pred(t)) n += tweens_.erase(h);
+    });
     return n;
 }
 
@@ -271,31 +234,30 @@ bool TweenManager::resume(TweenHandle h) {
 
 std::size_t TweenManager::pauseTag(std::string_view tag) {
     if (tag.empty()) return 0;
-    std::size_t n = 0;
-    for (Tween& t : tweens_)
-        if (t.live && !t.internal && !t.paused && t.tag == tag) setPaused(t, true), ++n;
-    return n;
+    return setPausedWhere(true, [tag](const Tween& t) { return t.tag == tag; });
 }
 
 std::size_t TweenManager::resumeTag(std::string_view tag) {
     if (tag.empty()) return 0;
-    std::size_t n = 0;
-    for (Tween& t : tweens_)
-        if (t.live && !t.internal && t.paused && t.tag == tag) setPaused(t, false), ++n;
-    return n;
+    return setPausedWhere(false, [tag](const Tween& t) { return t.tag == tag; });
 }
 
 std::size_t TweenManager::pauseAll() {
-    std::size_t n = 0;
-    for (Tween& t : tweens_)
-        if (t.live && !t.internal && !t.paused) setPaused(t, true), ++n;
-    return n;
+    return setPausedWhere(true, [](const Tween&) { return true; });
 }
 
 std::size_t TweenManager::resumeAll() {
+    return setPausedWhere(false, [](const Tween&) { return true; });
+}
+
+template <class Pred>
+std::size_t TweenManager::setPausedWhere(bool paused, Pred pred) {
     std::size_t n = 0;
-    for (Tween& t : tweens_)
-        if (t.live && !t.internal && t.paused) setPaused(t, false), ++n;
+    tweens_.forEach([&](TweenHandle, Tween& t) {
+        if (t.internal || t.paused == paused || !pred(t)) return;
+        setPaused(t, paused);
+        ++n;
+    });
     return n;
 }
 
@@ -305,22 +267,18 @@ void TweenManager::update() {
     if (updating_) return;
     updating_ = true;
 
-    std::erase_if(order_, [this](const Entry& e) {
-        const Tween& t = tweens_[e.index];
-        return !t.live || t.generation != e.generation;
-    });
+    std::erase_if(order_, [this](TweenHandle h) { return !tweens_.contains(h); });
     // Tweens made by the callbacks below are appended to order_ and wait for the next phase.
     snapshot_ = order_;
 
     const double now = clock_.now();
     const double reached = now + kTimeEpsilonMs;
-    for (const Entry& e : snapshot_) {
-        // Callbacks may add tweens (moving the slots) or end any, so look the slot up afresh
-        // after every call out.
-        Tween* t = &tweens_[e.index];
-        if (!t->live || t->generation != e.generation) continue;
+    for (const TweenHandle h : snapshot_) {
+        // Callbacks may end any tween, so look the slot up afresh after every call out.
+        Tween* t = tweens_.get(h);
+        if (!t) continue;
         if (targetGone(*t)) {
-            release(e.index);
+            tweens_.erase(h);
             continue;
         }
         if (t->paused) continue;
@@ -328,16 +286,21 @@ void TweenManager::update() {
         double startMs = t->originMs + t->delayMs;
         if (!t->begun) {
             if (reached < startMs) continue;
-            if (!t->captured) capture(*t);
+            if (!t->captured) {
+                capture(h);
+                t = tweens_.get(h);
+                if (!t) continue;
+            }
             t->begun = true;
             if (t->onStart && t->scope.isOpen()) {
                 const std::function<void()> fn = std::move(t->onStart);
                 t->onStart = nullptr;
-                guarded("tween start", t->where, fn);
-                t = &tweens_[e.index];
-                if (!t->live || t->generation != e.generation) continue;
+                const std::source_location where = t->where;
+                guarded("tween start", where, fn);
+                t = tweens_.get(h);
+                if (!t) continue;
                 if (targetGone(*t)) {
-                    release(e.index);
+                    tweens_.erase(h);
                     continue;
                 }
                 // A pause from inside onStart holds the tween before its first write.
@@ -348,14 +311,14 @@ void TweenManager::update() {
 
         if (t->timeMs <= 0.0 || reached >= startMs + t->timeMs) {
             writeEnd(*t);
-            t = &tweens_[e.index];
-            if (!t->live || t->generation != e.generation) continue;
+            t = tweens_.get(h);
+            if (!t) continue;
             std::function<void()> done = std::move(t->onComplete);
             const bool call = done && t->scope.isOpen();
             const std::source_location where = t->where;
             // Released first, so the handle is dead by the time onComplete runs and a chain may
             // reuse the slot.
-            release(e.index);
+            tweens_.erase(h);
             if (call) guarded("tween completion", where, done);
             continue;
         }

@@ -32,6 +32,7 @@
 
 #include "engine/core/handle.hpp"
 #include "engine/core/scope.hpp"
+#include "engine/core/slot_table.hpp"
 #include "engine/display/display_object.hpp"
 #include "engine/tween/easing.hpp"
 
@@ -123,8 +124,6 @@ private:
         double end = 0.0;
     };
     struct Tween {
-        std::uint32_t generation = 0;
-        bool live = false;
         bool reverse = false;   // made by from()
         bool captured = false;  // start and end values taken
         bool begun = false;     // first running phase done, onStart fired
@@ -145,32 +144,28 @@ private:
         ScopeToken scope;
         std::source_location where;
     };
-    struct Entry {
-        std::uint32_t index;
-        std::uint32_t generation;
-    };
-
-    std::uint32_t allocate(TweenOptions& opts);
-    TweenHandle finish(std::uint32_t index);
+    TweenHandle allocate(TweenOptions& opts);
+    TweenHandle finish(TweenHandle h);
     TweenHandle makeObjectTween(ObjectRef target, const PropValue* props, std::size_t n, TweenOptions& opts,
                                 bool reverse);
     TweenHandle makeChannelTween(TweenChannel channel, double value, TweenOptions& opts, bool reverse);
     Tween* find(TweenHandle h);
     const Tween* find(TweenHandle h) const;
     static bool targetGone(const Tween& t);
-    void capture(Tween& t);
+    // Takes the start and end values; a channel's getter may end the tween meanwhile.
+    void capture(TweenHandle h);
     void write(Tween& t, double eased);
     void writeEnd(Tween& t);
-    void release(std::uint32_t index);
     template <class Pred>
     std::size_t cancelWhere(Pred pred);
     void setPaused(Tween& t, bool paused);
+    template <class Pred>
+    std::size_t setPausedWhere(bool paused, Pred pred);
 
     const Clock& clock_;
-    std::vector<Tween> tweens_{1};  // slot 0 is the empty handle
-    std::vector<std::uint32_t> free_;
-    std::vector<Entry> order_;      // creation order; stale entries are dropped at each update
-    std::vector<Entry> snapshot_;
+    SlotTable<Tween, TweenHandle> tweens_;
+    std::vector<TweenHandle> order_;  // creation order; dead entries are dropped at each update
+    std::vector<TweenHandle> snapshot_;
     bool updating_ = false;
 };
 
