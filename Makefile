@@ -30,7 +30,7 @@ bench: build
 
 # Picture tests draw through Mesa's software OpenGL, which keeps allocations past exit; they run
 # with leak detection off, everything else with it on.
-PICTURE_TESTS := Render\.|MaskPictures|MaskDegrade|TextPicture|ScenePictures|NodePictures
+PICTURE_TESTS := Render\.|Pictures\.|MaskDegrade|TextPicture
 
 asan:
 	@$(MAKE) build PRESET=asan

@@ -261,7 +261,9 @@ void expectSounds(std::span<const AssetSound> rows) {
         EXPECT_GE(ms, row.minMs) << row.path << ": " << ms << " ms, shorter than its longest cut " << row.minMs;
         // MP3 decoding adds the encoder's few dozen ms of padding.
         const double slack = endsWith(row.path, ".mp3") ? 150.0 : 0.5;
-        if (row.maxMs > 0) EXPECT_LE(ms, row.maxMs + slack) << row.path << ": " << ms << " ms, longer than " << row.maxMs;
+        if (row.maxMs > 0) {
+            EXPECT_LE(ms, row.maxMs + slack) << row.path << ": " << ms << " ms, longer than " << row.maxMs;
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 #include "game/washbay/podium/loadsiegertreppematerial.hpp"
 
-#include <algorithm>
+#include "game/washbay/countfile.hpp"
 
 namespace game {
 
@@ -11,10 +11,6 @@ constexpr double kSunW = 307.0, kSunH = 264.0;
 constexpr double kButtonSize = 96.0;
 
 }  // namespace
-
-double loadsiegertreppematerial::filloffset(int completedcars) {
-    return kRisePerCar * std::clamp(completedcars, 0, kFullCount);
-}
 
 void loadsiegertreppematerial::loadstuff(Game& game, const eng::GroupRef& view, int /*selectedcar*/,
                                          double /*red*/, double /*green*/, double /*blue*/, int completedcars) {
@@ -36,7 +32,7 @@ void loadsiegertreppematerial::loadstuff(Game& game, const eng::GroupRef& view, 
     sounds["stars"] = audio.load("sounds/Stars2.mp3");
 
     // 3. The rise.
-    var.carfilloffset = filloffset(completedcars);
+    var.carfilloffset = carfilloffset(completedcars);
     lists["stars"].clear();
 
     // 4. Backdrop, sunbeams and podium, straight into the view.

@@ -16,14 +16,6 @@ struct loadsiegertreppematerial : SceneLoader {
 
     // The liquid starts this far below the glass's centre: 0.72 of its 282-unit height.
     static constexpr double kFillDrop = 0.72 * 282.0;
-    // Each washed car raises the liquid by this much, counted up to kFullCount cars.
-    static constexpr double kRisePerCar = 4.0;
-    static constexpr int kFullCount = 50;
-
-    // How far the liquid rises for a count: 4 units a car, a count outside 0..50 taken as its
-    // nearer end (a damaged count never lowers the liquid).
-    static double filloffset(int completedcars);
-
     // Builds everything into view, back to front. Takes the same arguments as the main wash's
     // loader; only the view and the count are used.
     void loadstuff(Game& game, const eng::GroupRef& view, int selectedcar, double red, double green, double blue,
