@@ -1,0 +1,113 @@
+#pragma once
+// The real pre-wash on the real start-up and the built resources, with quiet stand-ins for the
+// title, the car selection (which removes the wash scenes it comes back from) and the main wash.
+// A test enters the pre-wash with a bare move, so the curtain stays up and play starts at once,
+// and then touches the car where it stands.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/audio/virtual_backend.hpp"
+#include "game/shell/gamestate.hpp"
+#include "game/shell/scenekit.hpp"
+#include "game/washbay/prewash/loadprewashstuff.hpp"
+#include "game/washbay/prewash/prewash.hpp"
+#include "support/harness.hpp"
+
+namespace prewashtest {
+
+inline constexpr double kFrame = 1000.0 / 60.0;
+
+class QuietScene : public eng::Scene {};
+
+class PurgingScene : public eng::Scene {
+  public:
+    explicit PurgingScene(game::Game& game) : game_(game) {}
+    void show(eng::ScenePhase phase) override {
+        if (phase == eng::ScenePhase::Did) game::SceneKit(game_, *this, "carselectionscreen").purgescenes();
+    }
+
+  private:
+    game::Game& game_;
+};
+
+class PrewashFixture : public ::testing::Test {
+  protected:
+    void boot(support::HarnessOptions o = {}) {
+        h_.reset();
+        h_ = std::make_unique<support::Harness>(o);
+        h_->bootGame();
+        auto& scenes = h_->engine().scenes();
+        scenes.registerScene("startscreen", [] { return std::make_unique<QuietScene>(); });
+        scenes.registerScene("carselectionscreen", [this] { return std::make_unique<PurgingScene>(game()); });
+        scenes.registerScene("mainwash", [] { return std::make_unique<QuietScene>(); });
+        ASSERT_TRUE(h_->advanceUntil([&] { return settled("startscreen"); }, 3000));
+    }
+
+    // A bare move into the pre-wash; returns when its play has started (start_ is that frame).
+    void enter() {
+        game().gotoScene("prewash", {eng::SceneEffect::None, 10, 0});
+        ASSERT_TRUE(h_->advanceUntil([&] { return scene() && L().hose && L().hose->started(); }, 5000));
+        start_ = h_->now();
+    }
+    // Until ms after the start of play.
+    void until(double ms) {
+        h_->advanceUntil([&] { return h_->now() - start_ >= ms; }, ms + 60000);
+    }
+    // Entered and the car arrived, the back button live.
+    void arrived() {
+        enter();
+        until(7400);
+    }
+
+    bool settled(const std::string& name) {
+        auto& s = h_->engine().scenes();
+        return s.current() == name && !s.isMoving() && !s.hasPendingMove();
+    }
+    game::prewash* scene() { return dynamic_cast<game::prewash*>(h_->engine().scenes().find("prewash")); }
+    game::loadprewashstuff& L() { return game().loader<game::loadprewashstuff>(game::loadprewashstuff::kName); }
+    eng::ObjectRef gfx(const std::string& key) { return L().gfx.at(key); }
+    game::Game& game() { return h_->game(); }
+    eng::Engine& engine() { return h_->engine(); }
+
+    // Where a group's origin stands on the screen.
+    eng::Point at(const eng::ObjectRef& o) { return o->localToContent(0.0, 0.0); }
+    eng::Point tire1() { return at(L().car.tireGroup1); }
+    eng::Point tire2() { return at(L().car.tireGroup2); }
+    // A point of the body well away from the tyres and the driver.
+    eng::Point body() {
+        const eng::Point c = at(L().car.maskGroup);
+        return {c.x, c.y + 30.0};
+    }
+    bool waterflows() { return gfx("water")->isVisible(); }
+
+    // One touch phase in its own frame.
+    void touch(eng::TouchPhase phase, eng::Point p) {
+        engine().touches().queue(phase, p.x, p.y, 1);
+        h_->frames(1);
+    }
+    void down(eng::Point p) { touch(eng::TouchPhase::Began, p); }
+    void up(eng::Point p) { touch(eng::TouchPhase::Ended, p); }
+    // n moves around p, one a frame (the first of a touch only arms).
+    void moves(eng::Point p, int n) {
+        for (int i = 1; i <= n; ++i) touch(eng::TouchPhase::Moved, {p.x + (i % 2 ? 2.0 : -2.0), p.y});
+    }
+    // A whole touch on p: down, n moves, up.
+    void scrub(eng::Point p, int n) {
+        down(p);
+        moves(p, n);
+        up(p);
+    }
+    int playsof(int channel, const std::string& path) {
+        int n = 0;
+        for (const auto* p : h_->playsOn(channel))
+            if (p->path == path) ++n;
+        return n;
+    }
+
+    std::unique_ptr<support::Harness> h_;
+    double start_ = 0.0;
+};
+
+}  // namespace prewashtest
