@@ -99,6 +99,28 @@ class PrewashFixture : public ::testing::Test {
         moves(p, n);
         up(p);
     }
+    eng::Point window() { return at(L().car.characterGroup); }
+    // Fills the three bars with one touch each (one arming move and 126 counted ones); the move
+    // that fills the last bar lights nothing.
+    void fillall() {
+        scrub(tire1(), 127);
+        scrub(tire2(), 127);
+        scrub(body(), 127);
+    }
+    // One counted move over the driver: after fillall, the finish.
+    void finishmove() { scrub(window(), 2); }
+    bool exhaustruns() {
+        auto e = std::dynamic_pointer_cast<eng::EmitterNode>(gfx("carsmoke_emitter"));
+        return e && e->emitter().state() == eng::EmitterState::Playing;
+    }
+    // The listener-bearing object a touch at p reaches first, past the nozzle (which passes every
+    // touch on).
+    std::string firstid(eng::Point p) {
+        for (const eng::ObjectRef& o : h_->hitList(p.x, p.y))
+            for (const eng::DisplayObject* a = o.get(); a; a = a->parent())
+                if (a->hasTouchListeners() && a->name != "Tool 1" && a->name != "backtomenu") return a->name;
+        return "";
+    }
     int playsof(int channel, const std::string& path) {
         int n = 0;
         for (const auto* p : h_->playsOn(channel))
