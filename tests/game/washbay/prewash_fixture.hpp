@@ -91,7 +91,14 @@ class PrewashFixture : public ::testing::Test {
     void up(eng::Point p) { touch(eng::TouchPhase::Ended, p); }
     // n moves around p, one a frame (the first of a touch only arms).
     void moves(eng::Point p, int n) {
-        for (int i = 1; i <= n; ++i) touch(eng::TouchPhase::Moved, {p.x + (i % 2 ? 2.0 : -2.0), p.y});
+        moves([p] { return p; }, n);
+    }
+    // The same following a part that moves (the car driving in).
+    void moves(const std::function<eng::Point()>& p, int n) {
+        for (int i = 1; i <= n; ++i) {
+            const eng::Point q = p();
+            touch(eng::TouchPhase::Moved, {q.x + (i % 2 ? 2.0 : -2.0), q.y});
+        }
     }
     // A whole touch on p: down, n moves, up.
     void scrub(eng::Point p, int n) {
