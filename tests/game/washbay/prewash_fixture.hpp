@@ -14,23 +14,14 @@
 #include "game/washbay/prewash/loadprewashstuff.hpp"
 #include "game/washbay/prewash/prewash.hpp"
 #include "support/harness.hpp"
+#include "washscene_fixture.hpp"
 
 namespace prewashtest {
 
 inline constexpr double kFrame = 1000.0 / 60.0;
 
-class QuietScene : public eng::Scene {};
-
-class PurgingScene : public eng::Scene {
-  public:
-    explicit PurgingScene(game::Game& game) : game_(game) {}
-    void show(eng::ScenePhase phase) override {
-        if (phase == eng::ScenePhase::Did) game::SceneKit(game_, *this, "carselectionscreen").purgescenes();
-    }
-
-  private:
-    game::Game& game_;
-};
+using washtest::PurgingScene;
+using washtest::QuietScene;
 
 class PrewashFixture : public ::testing::Test {
   protected:

@@ -15,7 +15,7 @@ class PrewashRoad : public PrewashFixture {};
 TEST_F(PrewashRoad, FromTheCarSelectionThroughTheBayToTheMainWash) {
     h_ = std::make_unique<support::Harness>();
     h_->bootGame();
-    engine().scenes().registerScene("startscreen", [] { return std::make_unique<prewashtest::QuietScene>(); });
+    engine().scenes().registerScene("startscreen", [] { return std::make_unique<washtest::QuietScene>(); });
     ASSERT_TRUE(h_->advanceUntil([&] { return settled("startscreen"); }, 3000));
     game().state.selectedcar = 5;
     game().gotoScene("carselectionscreen", {eng::SceneEffect::None, 10, 0});
