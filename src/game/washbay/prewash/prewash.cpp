@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/app/engine.hpp"
-#include "engine/core/log.hpp"
 #include "game/shell/channelplan.hpp"
 
 namespace game {
