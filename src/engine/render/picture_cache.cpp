@@ -41,15 +41,15 @@ bool loadPictureFile(const std::string& file, Picture& out) {
     return true;
 }
 
-PictureRef PictureCache::load(const std::string& path, bool allowDouble) {
-    const std::string key = (allowDouble ? "" : "=") + path;
-    if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
+namespace {
+
+PictureRef readPicture(const std::string& root, double contentScale, const std::string& path, bool allowDouble) {
     auto pic = std::make_shared<Picture>();
     pic->path = path;
     namespace fs = std::filesystem;
-    const std::string doubled = doubledName(path);
-    if (allowDouble && contentScale_ >= 1.5 && !doubled.empty()) {
-        const std::string f = root_ + "/" + doubled;
+    const std::string doubled = PictureCache::doubledName(path);
+    if (allowDouble && contentScale >= 1.5 && !doubled.empty()) {
+        const std::string f = root + "/" + doubled;
         std::error_code ec;
         if (fs::is_regular_file(f, ec) && loadPictureFile(f, *pic)) {
             pic->file = f;
@@ -57,13 +57,33 @@ PictureRef PictureCache::load(const std::string& path, bool allowDouble) {
         }
     }
     if (!pic->loaded) {
-        const std::string f = root_ + "/" + path;
+        const std::string f = root + "/" + path;
         std::error_code ec;
-        if (fs::is_regular_file(f, ec) && loadPictureFile(f, *pic)) {
-            pic->file = f;
-        } else {
-            log("picture missing: ", path, fs::exists(f, ec) ? " (unreadable)" : "");
-        }
+        if (fs::is_regular_file(f, ec) && loadPictureFile(f, *pic)) pic->file = f;
+    }
+    return pic;
+}
+
+}  // namespace
+
+PictureRef PictureCache::decode(const std::string& root, double contentScale, const std::string& path) {
+    return readPicture(root, contentScale, path, true);
+}
+
+PictureRef PictureCache::adopt(const std::string& path, PictureRef picture) {
+    auto [it, fresh] = pictures_.try_emplace(path, std::move(picture));
+    if (fresh && !it->second->loaded) log("picture missing: ", path);
+    return it->second;
+}
+
+PictureRef PictureCache::load(const std::string& path, bool allowDouble) {
+    const std::string key = (allowDouble ? "" : "=") + path;
+    if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
+    PictureRef pic = readPicture(root_, contentScale_, path, allowDouble);
+    if (!pic->loaded) {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        log("picture missing: ", path, fs::exists(root_ + "/" + path, ec) ? " (unreadable)" : "");
     }
     pictures_[key] = pic;
     return pic;

@@ -20,6 +20,13 @@ public:
     PictureRef get(const std::string& path);
     // Exactly the named file, never an "@2x" variant (masks).
     PictureRef getExact(const std::string& path);
+    // Reads the file get(path) would read under root at contentScale, without the cache: safe on
+    // any thread, as it touches nothing shared and logs nothing (a missing file gives an unloaded
+    // picture). adopt() files the result on the game thread.
+    static PictureRef decode(const std::string& root, double contentScale, const std::string& path);
+    // Files a picture made by decode() under path unless the cache holds one already; returns the
+    // cached picture either way.
+    PictureRef adopt(const std::string& path, PictureRef picture);
     // Frees textures and pixels that no live object holds.
     void purgeUnused();
     // Drops every GPU texture (device reset or renderer change); pixels stay.

@@ -79,6 +79,26 @@ eng::Sequence seqFrames(const std::string& name, std::vector<int> frames, double
 
 }  // namespace
 
+const std::vector<std::string>& loadgamescreenstuff::picturefiles() {
+    static const std::vector<std::string> files = [] {
+        std::vector<std::string> f;
+        for (const char* name :
+             {"sky.jpg", "rainbow.png", "sunbeam.png", "sunpoint.png", "cloudssheet.png", "world.png",
+              "lab_chimney_hat.png", "lab_chimney.png", "lab_tube1.png", "lab_tube2.png", "lab_building.png",
+              "lab_frontgenerator.png", "shop_building_bg.png", "shop_owner.png", "shop_building.png",
+              "speechbubble.png", "bubbleicons.png", "garage_mainbuilding.png", "garage_ampel.png",
+              "garage_soundspeaker.png", "btn_start.png", "soundwaves.png", "duck.png"})
+            f.push_back(std::string("images/mainmenu/") + name);
+        for (const char* part : {"car_body", "wheel", "eyes", "eyes_closed", "lamp_red", "lamp_red_lit", "lamp_blue",
+                                 "lamp_blue_lit"})
+            f.push_back(std::string("images/mainmenu/anim_data/") + part + ".png");
+        f.push_back("images/particles/p_star.png");
+        f.push_back("particle2.png");
+        return f;
+    }();
+    return files;
+}
+
 void loadgamescreenstuff::reseedfromclock() {
     game_->engine.random().seed(static_cast<double>(game_->wholeseconds()));
 }

@@ -31,6 +31,10 @@ struct loadgamescreenstuff : SceneLoader {
     void loadstuff(Game& game, const eng::GroupRef& view, double red, double green, double blue, int colorindex1,
                    int colorindex2);
 
+    // Every picture file a build of the hub reads (its pictures, sheets, the car's attachments
+    // and the smoke's particle), so a scene before it can have them decoded in advance.
+    static const std::vector<std::string>& picturefiles();
+
     // `func.jumpthecar`: when the car is not busy, marks it busy and asks the next frame to jump.
     void jumpthecar();
     // The car's whole-screen touch listener: "began" and "moved" inside the car's rectangle (the

@@ -1,6 +1,7 @@
 #include "game/hub/startscreen.hpp"
 
 #include "engine/app/engine.hpp"
+#include "game/hub/loadgamescreenstuff.hpp"
 #include "game/shell/skeletonfiles.hpp"
 #include "engine/core/log.hpp"
 #include "game/shell/backgroundtrack.hpp"
@@ -42,7 +43,11 @@ eng::Sequence rotate() {
 
 startscreen::startscreen(Game& game) : game_(game) {}
 
-startscreen::~startscreen() = default;
+startscreen::~startscreen() {
+    // Only the worker: the engine may be shutting down around a title that never hid.
+    if (preloadJob_) preloadJob_->cancelled = true;
+    if (preloadWorker_.joinable()) preloadWorker_.join();
+}
 
 eng::ObjectRef startscreen::object(const std::string& key) const { return gfx_.get(key); }
 
@@ -303,6 +308,49 @@ void startscreen::secondpan() {
     stagePosition_ = {stage->x(), stage->y()};
     stageSaved_ = true;
     tween(stage, {{Prop::Y, kPanY}}, 3200, 5, ez::inOutQuad, [this] { tohub(); });
+    preloadhub();
+}
+
+void startscreen::preloadhub() {
+    // The hub's pictures take several frames to decode; a worker reads them during the pan and
+    // each frame files what it has finished into the picture cache, so the hub builds in a frame.
+    eng::PictureCache& cache = game_.engine.pictures();
+    auto job = std::make_shared<HubPreload>();
+    preloadJob_ = job;
+    preloadWorker_ = std::thread([job, root = cache.resourceRoot(), scale = cache.contentScale()] {
+        for (const std::string& file : loadgamescreenstuff::picturefiles()) {
+            if (job->cancelled) return;
+            eng::PictureRef picture = eng::PictureCache::decode(root, scale, file);
+            const std::lock_guard<std::mutex> lock(job->mutex);
+            job->done.emplace_back(file, std::move(picture));
+        }
+    });
+    preload_ = game_.engine.timers().onFrame(
+        [this](const eng::FrameEvent&) {
+            std::vector<std::pair<std::string, eng::PictureRef>> done;
+            {
+                const std::lock_guard<std::mutex> lock(preloadJob_->mutex);
+                done.swap(preloadJob_->done);
+            }
+            for (auto& [file, picture] : done) {
+                hubpictures_.push_back(game_.engine.pictures().adopt(file, std::move(picture)));
+                // A speck of each, under the hub's opaque picture, has the renderer make its
+                // texture now rather than in the hub's first frame.
+                auto speck = game_.engine.newImageRect(view(), file, 1, 1);
+                speck->setPosition(0.5 * W, kBelowScreenY - 0.5 * artworkHeight + 5);
+                specks_.push_back(speck);
+            }
+            if (hubpictures_.size() == loadgamescreenstuff::picturefiles().size())
+                game_.engine.timers().removeFrameListener(preload_);
+        },
+        visitScope());
+}
+
+void startscreen::stoppreload() {
+    game_.engine.timers().removeFrameListener(preload_);
+    if (preloadJob_) preloadJob_->cancelled = true;
+    if (preloadWorker_.joinable()) preloadWorker_.join();
+    preloadJob_.reset();
 }
 
 void startscreen::tohub() {
@@ -356,6 +404,10 @@ void startscreen::cleanup() {
     game_.safeRemoveObject(object("start"));
     game_.safeRemoveObject(object("helicopter"));
     if (stageSaved_) engine.stage()->setPosition(stagePosition_.x, stagePosition_.y);
+    stoppreload();
+    for (const auto& speck : specks_) game_.safeRemoveObject(speck);
+    specks_.clear();
+    hubpictures_.clear();
 }
 
 // [SECTION] Helpers

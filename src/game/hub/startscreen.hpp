@@ -10,8 +10,12 @@
 // Hide "will" stops the bird and cancels the registries; hide "did" releases everything and puts
 // the stage back where it was.
 //
-// One thread: the game thread. Built once per launch.
+// The game thread runs everything but the decoding of the hub's pictures during the second pan.
+// Built once per launch.
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +44,8 @@ public:
     const std::vector<eng::ImageRef>& links() const { return links_; }
     eng::PhysicsWorld& world() { return game_.engine.physics(); }
     SkyStars* stars() { return stars_.get(); }
+    // How many of the hub's pictures the title has filed into the picture cache so far.
+    std::size_t hubpicturesready() const { return hubpictures_.size(); }
 
     // Whether the chain links and the logo ignore each other. The logo's picture overlaps the
     // lower links, to which it has no joint; in our world they settle without flipping the logo,
@@ -59,6 +65,8 @@ private:
     void afterfirstpan();
     void secondpan();
     void tohub();
+    void preloadhub();
+    void stoppreload();
     void cleanup();
 
     eng::TweenHandle tween(const eng::ObjectRef& obj, std::initializer_list<eng::PropValue> props, double timeMs,
@@ -81,6 +89,19 @@ private:
     bool stageSaved_ = false;
     eng::Point stagePosition_;
     bool jingleEnded_ = false;
+    // The hub's pictures, decoded by a worker during the second pan, filed into the picture cache
+    // by the game thread and held until the clean-up, so building the hub finds them there. The
+    // worker touches nothing but its own job.
+    struct HubPreload {
+        std::atomic<bool> cancelled{false};
+        std::mutex mutex;
+        std::vector<std::pair<std::string, eng::PictureRef>> done;  // under mutex
+    };
+    std::shared_ptr<HubPreload> preloadJob_;
+    std::thread preloadWorker_;
+    eng::FrameListenerHandle preload_;
+    std::vector<eng::PictureRef> hubpictures_;
+    std::vector<eng::ImageRef> specks_;
 };
 
 }  // namespace game

@@ -1,6 +1,8 @@
 // The title sequence on the engine clock: its steps and their start times, the logo's release,
 // channel 5's ramp and fade-out, and what the clean-up leaves behind.
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "game/hub/startscreen.hpp"
 #include "hub_fixture.hpp"
@@ -157,6 +159,25 @@ TEST_F(Title, ChannelFiveRampsInFadesOutAndIsResetByTheCleanUp) {
     EXPECT_EQ(h_->findByName("titlefg"), nullptr);
     EXPECT_TRUE(game().globals.preloadPicture == nullptr || game().globals.preloadPicture->isRemoved());
     EXPECT_TRUE(audio().isPlaying(1));
+}
+
+TEST_F(Title, TheHubFindsItsPicturesReadDuringTheSecondPan) {
+    boot({}, true);
+    waitFor("secondpan", 30000);
+    // The pictures are read off the game thread; the harness's frames outrun it, so wait for it
+    // in real time before the pan ends.
+    const std::size_t all = game::loadgamescreenstuff::picturefiles().size();
+    EXPECT_EQ(all, 33u);
+    for (int i = 0; i < 500 && title()->hubpicturesready() < all; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        h_->frames(1);
+    }
+    ASSERT_EQ(title()->hubpicturesready(), all);
+    waitFor("tohub", 4000);
+    const std::size_t cached = engine().pictures().size();
+    ASSERT_TRUE(h_->advanceUntil([&] { return settled("gamescreen"); }, 1000));
+    EXPECT_EQ(engine().pictures().size(), cached) << "the hub's build read a picture of its own";
+    EXPECT_EQ(L().gfx.get("sky").get() != nullptr, true);
 }
 
 TEST_F(Title, StarsShiftTheirBandWithTheFirstPan) {
