@@ -3,6 +3,11 @@
 // seeds and the physics are the harness's own, so every run draws the same frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "game/hub/loadgamescreenstuff.hpp"
+#include "game/hub/startscreen.hpp"
 #include "game/shell/gamestate.hpp"
 #include "support/harness.hpp"
 #include "support/picture_compare.hpp"
@@ -48,6 +53,95 @@ TEST(ScenePictures, HubAfterItSettles) {
     ASSERT_TRUE(h.frame(frame));
     EXPECT_TRUE(support::matchesGolden(frame, "scene_hub", kScene));
     EXPECT_EQ(h.errorCount(), 0u);
+}
+
+// JPEG's ringing beside dark outlines reaches further than a drawing difference would hide.
+constexpr int kNear = 64;
+bool near(const support::Rgba8& p, const support::Rgba8& q) {
+    return std::abs(p.r - q.r) <= kNear && std::abs(p.g - q.g) <= kNear && std::abs(p.b - q.b) <= kNear;
+}
+
+// Of the pixels outside `skip`, the share that differ by more than kNear in a channel from every
+// pixel around the same place in the other picture (so an edge resampled half a pixel away still
+// agrees).
+double differingShare(const eng::RgbaImage& a, const eng::RgbaImage& b, const std::vector<bool>& skip) {
+    int differ = 0, all = 0;
+    for (int y = 0; y < a.h; ++y)
+        for (int x = 0; x < a.w; ++x) {
+            if (skip[static_cast<std::size_t>(y) * a.w + x]) continue;
+            const support::Rgba8 p = support::pixelAt(a, x, y);
+            bool close = false;
+            for (int dy = -1; dy <= 1 && !close; ++dy)
+                for (int dx = -1; dx <= 1 && !close; ++dx)
+                    close = near(p, support::pixelAt(b, std::clamp(x + dx, 0, b.w - 1), std::clamp(y + dy, 0, b.h - 1)));
+            ++all;
+            if (!close) ++differ;
+        }
+    return all ? static_cast<double>(differ) / all : 1.0;
+}
+
+bool reachedStep(support::Harness& h, const std::string& step) {
+    auto* title = dynamic_cast<game::startscreen*>(h.engine().scenes().find("startscreen"));
+    if (!title) return false;
+    for (const auto& s : title->steps())
+        if (s.first == step) return true;
+    return false;
+}
+
+TEST(ScenePictures, TheTitlesLastFrameIsTheHubsFirst) {
+    // Below the sky (whose clouds take their angles from the clock), the title's picture of the
+    // hub and the hub as it first shows agree: the same buildings, places, layers and tints.
+    for (const auto& [w, h] : {std::pair{480, 320}, std::pair{570, 320}, std::pair{480, 360}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        support::HarnessOptions o = pictureOptions();
+        o.pixelW = w;
+        o.pixelH = h;
+        support::Harness harness(o);
+        if (!harness.pictures()) GTEST_SKIP() << "no offscreen OpenGL renderer here";
+        harness.bootGame();
+        ASSERT_TRUE(harness.advanceUntil([&] { return reachedStep(harness, "tohub"); }, 40000));
+        eng::RgbaImage title, hub;
+        ASSERT_TRUE(harness.frame(title));
+        ASSERT_TRUE(harness.advanceUntil([&] { return settled(harness, "gamescreen"); }, 1000));
+        ASSERT_TRUE(harness.frame(hub));
+        // Where the sky shows (clouds at the clock's angles, between and above the buildings), and
+        // the car (lower by a top margin, already in its first pose): what changes when they are
+        // hidden for a frame.
+        auto& L = harness.game().loader<game::loadgamescreenstuff>(game::loadgamescreenstuff::kName);
+        for (const char* key : {"sky", "rainbow", "sunbeam"}) L.gfx.at(key)->setVisible(false);
+        for (const char* key : {"clouds", "car"}) L.groups.at(key)->setVisible(false);
+        for (const auto& star : L.stars()) star->setVisible(false);
+        harness.frames(1);
+        eng::RgbaImage bare;
+        ASSERT_TRUE(harness.frame(bare));
+        // Edges against the sky blend with the clouds behind them: 2 pixels around it go too.
+        std::vector<bool> skip(static_cast<std::size_t>(hub.w) * hub.h);
+        for (int y = 0; y < hub.h; ++y)
+            for (int x = 0; x < hub.w; ++x)
+                if (!near(support::pixelAt(hub, x, y), support::pixelAt(bare, x, y)))
+                    for (int dy = -2; dy <= 2; ++dy)
+                        for (int dx = -2; dx <= 2; ++dx)
+                            skip[static_cast<std::size_t>(std::clamp(y + dy, 0, hub.h - 1)) * hub.w +
+                                 std::clamp(x + dx, 0, hub.w - 1)] = true;
+        // The car stands lower by a top margin, which the flat picture cannot know: both of its
+        // places go as well.
+        const double scale = hub.h / (320.0 - 2 * harness.game().soY());
+        for (const double carY : {238.6, 238.6 - harness.game().soY()})
+            for (int y = 0; y < hub.h; ++y)
+                for (int x = 0; x < hub.w; ++x) {
+                    const double cx = x / scale + harness.game().soX(), cy = y / scale + harness.game().soY();
+                    if (std::abs(cx - 240) <= 96 && std::abs(cy - carY) <= 64)
+                        skip[static_cast<std::size_t>(y) * hub.w + x] = true;
+                }
+        const int kept = static_cast<int>(std::count(skip.begin(), skip.end(), false));
+        EXPECT_GT(kept, hub.w * hub.h * 4 / 10) << "the buildings and the ground fill much of the screen";
+        const double share = differingShare(title, hub, skip);
+        EXPECT_LT(share, 0.01);
+        if (share >= 0.01) {
+            support::savePng("handover-title-" + std::to_string(w) + "x" + std::to_string(h) + ".png", title);
+            support::savePng("handover-hub-" + std::to_string(w) + "x" + std::to_string(h) + ".png", hub);
+        }
+    }
 }
 
 }  // namespace
