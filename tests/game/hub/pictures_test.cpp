@@ -80,6 +80,36 @@ double differingShare(const eng::RgbaImage& a, const eng::RgbaImage& b, const st
     return all ? static_cast<double>(differ) / all : 1.0;
 }
 
+TEST(ScenePictures, TheChimneySmokeIsAPalePuffOnTheSky) {
+    support::HarnessOptions o = pictureOptions();
+    o.pixelW = 480;
+    support::Harness h(o);
+    if (!h.pictures()) GTEST_SKIP() << "no offscreen OpenGL renderer here";
+    h.bootGame();
+    ASSERT_TRUE(h.advanceUntil([&] { return settled(h, "gamescreen"); }, 40000));
+    h.advance(4000);
+    eng::RgbaImage smoky, bare;
+    ASSERT_TRUE(h.frame(smoky));
+    auto& L = h.game().loader<game::loadgamescreenstuff>(game::loadgamescreenstuff::kName);
+    const eng::Point mouth = L.gfx.at("emitter")->localToContent(0, 0);
+    L.gfx.at("emitter")->setVisible(false);
+    h.frames(1);
+    ASSERT_TRUE(h.frame(bare));
+    // The puffs rise from the hat's mouth: over the box above it they only ever lighten the sky.
+    const auto luma = [](const support::Rgba8& p) { return 0.3 * p.r + 0.59 * p.g + 0.11 * p.b; };
+    double lighter = 0;
+    int darker = 0, pixels = 0;
+    for (int y = std::max(0, static_cast<int>(mouth.y) - 50); y < static_cast<int>(mouth.y); ++y)
+        for (int x = static_cast<int>(mouth.x) - 20; x < static_cast<int>(mouth.x) + 30; ++x) {
+            const double d = luma(support::pixelAt(smoky, x, y)) - luma(support::pixelAt(bare, x, y));
+            lighter += d;
+            darker += d < -6 ? 1 : 0;
+            ++pixels;
+        }
+    EXPECT_GT(lighter / pixels, 2.0) << "the smoke shows";
+    EXPECT_LT(darker, pixels / 50) << "the smoke darkens the sky";
+}
+
 bool reachedStep(support::Harness& h, const std::string& step) {
     auto* title = dynamic_cast<game::startscreen*>(h.engine().scenes().find("startscreen"));
     if (!title) return false;
