@@ -90,8 +90,8 @@ private:
     eng::Point stagePosition_;
     bool jingleEnded_ = false;
     // The hub's pictures, decoded by a worker during the second pan, filed into the picture cache
-    // by the game thread and held until the clean-up, so building the hub finds them there. The
-    // worker touches nothing but its own job.
+    // by the game thread half way through the pan and held until the clean-up, so building the
+    // hub finds them there. The worker touches nothing but its own job.
     struct HubPreload {
         std::atomic<bool> cancelled{false};
         std::mutex mutex;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <cmath>
 
 #include "game/hub/loadgamescreenstuff.hpp"
@@ -78,6 +80,78 @@ double differingShare(const eng::RgbaImage& a, const eng::RgbaImage& b, const st
             if (!close) ++differ;
         }
     return all ? static_cast<double>(differ) / all : 1.0;
+}
+
+// The pixels that change between two frames.
+std::vector<bool> changed(const eng::RgbaImage& a, const eng::RgbaImage& b) {
+    std::vector<bool> out(static_cast<std::size_t>(a.w) * a.h);
+    for (int y = 0; y < a.h; ++y)
+        for (int x = 0; x < a.w; ++x)
+            out[static_cast<std::size_t>(y) * a.w + x] = !near(support::pixelAt(a, x, y), support::pixelAt(b, x, y));
+    return out;
+}
+
+class QuietTitle : public eng::Scene {};
+
+TEST(ScenePictures, TheHubReadsOnEveryScreenShape) {
+    // From 4:3 to 21:9 the laboratory and the shop show almost whole beside the garage, the shop
+    // inside the screen, and the ground runs on to the bottom edge.
+    for (const auto& [w, h] : {std::pair{480, 360}, std::pair{480, 320}, std::pair{568, 320}, std::pair{747, 320}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        support::HarnessOptions o = pictureOptions();
+        o.pixelW = w;
+        o.pixelH = h;
+        support::Harness harness(o);
+        if (!harness.pictures()) GTEST_SKIP() << "no offscreen OpenGL renderer here";
+        harness.bootGame();
+        harness.engine().scenes().registerScene("startscreen", [] { return std::make_unique<QuietTitle>(); });
+        ASSERT_TRUE(harness.advanceUntil([&] { return settled(harness, "startscreen"); }, 3000));
+        harness.game().gotoScene("gamescreen", {eng::SceneEffect::None, 10, 0});
+        ASSERT_TRUE(harness.advanceUntil([&] { return settled(harness, "gamescreen"); }, 1000));
+        auto& L = harness.game().loader<game::loadgamescreenstuff>(game::loadgamescreenstuff::kName);
+        L.groups.at("car")->setVisible(false);
+        auto shot = [&](eng::RgbaImage& out) {
+            harness.frames(1);
+            ASSERT_TRUE(harness.frame(out));
+        };
+        eng::RgbaImage all, noGarage, noLab, noShop;
+        shot(all);
+        L.groups.at("garage")->setVisible(false);
+        shot(noGarage);
+        L.groups.at("laboratory")->setVisible(false);
+        shot(noLab);
+        L.groups.at("laboratory")->setVisible(true);
+        L.groups.at("shop")->setVisible(false);
+        shot(noShop);
+        const std::vector<bool> garage = changed(all, noGarage);
+        for (const auto& [name, without] : {std::pair{"laboratory", &noLab}, std::pair{"shop", &noShop}}) {
+            const std::vector<bool> building = changed(noGarage, *without);
+            int drawn = 0, seen = 0, atEdge = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const std::size_t i = static_cast<std::size_t>(y) * w + x;
+                    if (!building[i]) continue;
+                    ++drawn;
+                    seen += garage[i] ? 0 : 1;
+                    atEdge += (x < 2 || x >= w - 2) ? 1 : 0;
+                }
+            ASSERT_GT(drawn, w * h / 20) << name;
+            EXPECT_GE(static_cast<double>(seen) / drawn, 0.9) << name << ": " << drawn - seen << " of " << drawn
+                                                              << " pixels behind the garage";
+            EXPECT_EQ(atEdge, 0) << name << " runs past the screen's edge";
+        }
+        // The meadow runs on to the bottom edge: no strip of road or paving along it (the
+        // letterbox bars aside).
+        int ground = 0, meadow = 0;
+        for (int x = 0; x < w; ++x) {
+            const support::Rgba8 p = support::pixelAt(all, x, h - 1);
+            if (p.r + p.g + p.b <= 30) continue;
+            ++ground;
+            meadow += (p.g > p.r + 20 && p.g > p.b) ? 1 : 0;
+        }
+        ASSERT_GT(ground, w / 2);
+        EXPECT_GE(meadow, ground * 9 / 10) << "the bottom row is not meadow";
+    }
 }
 
 TEST(ScenePictures, TheChimneySmokeIsAPalePuffOnTheSky) {
