@@ -38,6 +38,12 @@ public:
     // The steps begun so far with the engine time they began at ("flight", "rise", "tiltback",
     // "release", "jingle", "flyoff", "firstpan", "music", "secondpan", "tohub").
     const std::vector<std::pair<std::string, double>>& steps() const { return steps_; }
+    // Whether the step of that name has begun.
+    bool reached(const std::string& step) const {
+        for (const auto& s : steps_)
+            if (s.first == step) return true;
+        return false;
+    }
     // The objects by key ("start", "heli", "logo", "titlefg", "cloud", "glow", "bird", ...).
     eng::ObjectRef object(const std::string& key) const;
     const std::vector<eng::JointHandle>& joints() const { return joints_; }

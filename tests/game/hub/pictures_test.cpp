@@ -29,6 +29,14 @@ support::HarnessOptions pictureOptions() {
     return o;
 }
 
+// A harness that draws into a w x h pixel screen.
+std::unique_ptr<support::Harness> shapedHarness(int w, int h) {
+    support::HarnessOptions o = pictureOptions();
+    o.pixelW = w;
+    o.pixelH = h;
+    return std::make_unique<support::Harness>(o);
+}
+
 // Faint sparkles (stars, glow, trail) move with every frame; a looser share absorbs them while
 // still failing on a missing, moved or miscoloured picture.
 constexpr support::PictureTolerance kScene{24, 0.03};
@@ -98,10 +106,8 @@ TEST(ScenePictures, TheHubReadsOnEveryScreenShape) {
     // inside the screen, and the ground runs on to the bottom edge.
     for (const auto& [w, h] : {std::pair{480, 360}, std::pair{480, 320}, std::pair{568, 320}, std::pair{747, 320}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        support::HarnessOptions o = pictureOptions();
-        o.pixelW = w;
-        o.pixelH = h;
-        support::Harness harness(o);
+        auto drawn = shapedHarness(w, h);
+        support::Harness& harness = *drawn;
         if (!harness.pictures()) GTEST_SKIP() << "no offscreen OpenGL renderer here";
         harness.bootGame();
         harness.engine().scenes().registerScene("startscreen", [] { return std::make_unique<QuietTitle>(); });
@@ -155,9 +161,8 @@ TEST(ScenePictures, TheHubReadsOnEveryScreenShape) {
 }
 
 TEST(ScenePictures, TheChimneySmokeIsAPalePuffOnTheSky) {
-    support::HarnessOptions o = pictureOptions();
-    o.pixelW = 480;
-    support::Harness h(o);
+    auto drawn = shapedHarness(480, 320);
+    support::Harness& h = *drawn;
     if (!h.pictures()) GTEST_SKIP() << "no offscreen OpenGL renderer here";
     h.bootGame();
     ASSERT_TRUE(h.advanceUntil([&] { return settled(h, "gamescreen"); }, 40000));
@@ -186,10 +191,7 @@ TEST(ScenePictures, TheChimneySmokeIsAPalePuffOnTheSky) {
 
 bool reachedStep(support::Harness& h, const std::string& step) {
     auto* title = dynamic_cast<game::startscreen*>(h.engine().scenes().find("startscreen"));
-    if (!title) return false;
-    for (const auto& s : title->steps())
-        if (s.first == step) return true;
-    return false;
+    return title && title->reached(step);
 }
 
 TEST(ScenePictures, TheTitlesLastFrameIsTheHubsFirst) {
@@ -197,10 +199,8 @@ TEST(ScenePictures, TheTitlesLastFrameIsTheHubsFirst) {
     // hub and the hub as it first shows agree: the same buildings, places, layers and tints.
     for (const auto& [w, h] : {std::pair{480, 320}, std::pair{570, 320}, std::pair{480, 360}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        support::HarnessOptions o = pictureOptions();
-        o.pixelW = w;
-        o.pixelH = h;
-        support::Harness harness(o);
+        auto drawn = shapedHarness(w, h);
+        support::Harness& harness = *drawn;
         if (!harness.pictures()) GTEST_SKIP() << "no offscreen OpenGL renderer here";
         harness.bootGame();
         ASSERT_TRUE(harness.advanceUntil([&] { return reachedStep(harness, "tohub"); }, 40000));
