@@ -11,14 +11,17 @@ Kinds:
   mask       like picture, but a single greyscale file at exactly its size (masks never get "@2x")
   sheet      one grid SVG ("svg") or one SVG per frame ("frames", null = empty), frame size "frame",
              "grid": [columns, rows]; the plain file has the sheet's content size
-  composite  other outputs placed on a canvas ("layers"), e.g. a still of a whole scene
+  composite  other outputs placed on a canvas ("layers"), e.g. a still of a whole scene; with
+             "drawn": "hub" the hubstill tool (--hubstill EXE) draws it from the hub itself, the
+             layers standing in where it cannot draw; without --hubstill an existing drawn
+             picture is left as it is
   sound      a Python recipe that writes a 16-bit 44.1 kHz WAV; ".mp3" outputs go through lame
   copy       a file copied as it is (JSON descriptions, fonts)
 
 Only the Python standard library and Debian's command-line tools are used: rsvg-convert, convert
 (ImageMagick), sox and lame (the recipes also use sox and espeak-ng).
 
-Usage: build.py --out DIR [--jobs N] [--only SUBSTRING] [--force] [--stamp FILE]
+Usage: build.py --out DIR [--jobs N] [--only SUBSTRING] [--force] [--stamp FILE] [--hubstill EXE]
 """
 import argparse
 import concurrent.futures
@@ -105,8 +108,9 @@ def src(rel):
 
 
 class Builder:
-    def __init__(self, out, jobs, force):
+    def __init__(self, out, jobs, force, hubstill=None):
         self.out = out
+        self.hubstill = hubstill
         self.jobs = jobs
         self.force = force
         self.tmp = tempfile.mkdtemp(prefix="assets-")
@@ -147,6 +151,13 @@ class Builder:
         for layer in e.get("layers") or []:
             stamp = self.new_stamps.get(layer["path"], self.stamps.get(layer["path"])) or {}
             h.update(json.dumps(stamp, sort_keys=True).encode())
+        if e.get("drawn") and self.hubstill:
+            # The drawing program and every picture it may draw.
+            h.update(b"drawn")
+            sha_file(h, self.hubstill)
+            for path in sorted(self.stamps):
+                if path.startswith("images/") and path != e["path"]:
+                    h.update(json.dumps(self.stamps[path], sort_keys=True).encode())
         return h.hexdigest()
 
     def outputs(self, e):
@@ -240,7 +251,25 @@ class Builder:
                 run(cmd)
             self.finish_picture(png, dest, cols * fw * s, rows * fh * s, False)
 
+    def draw_hub(self, e):
+        """The hub's first frame from hubstill, at 2x; False when it cannot draw here."""
+        w, h = e["size"]
+        png = self.tmpfile(e, "_drawn.png")
+        proc = subprocess.run([self.hubstill, "--resources", self.out, "--out", png],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if proc.returncode != 0 or not os.path.exists(png):
+            say("  %s: the hub could not be drawn (%s); composed from its layers instead"
+                % (e["path"], proc.stderr.decode(errors="replace").strip().splitlines()[-1:] or "no output"))
+            return False
+        for s, dest in zip(self.scales(e), self.outputs(e)):
+            scaled = self.tmpfile(e, "_drawn@%d.png" % s)
+            run(["convert", png, "-resize", "%dx%d!" % (w * s, h * s), "PNG32:" + scaled])
+            self.finish_picture(scaled, dest, w * s, h * s, e.get("opaque", False))
+        return True
+
     def make_composite(self, e):
+        if e.get("drawn") and self.hubstill and self.draw_hub(e):
+            return
         w, h = e["size"]
         ox, oy = e.get("origin", CANVAS_ORIGIN)
         for s, dest in zip(self.scales(e), self.outputs(e)):
@@ -323,6 +352,10 @@ class Builder:
     # ---- driver ------------------------------------------------------------------------------
 
     def build_one(self, e):
+        if e.get("drawn") and not self.hubstill and not self.force and self.file_marks(e) and e["path"] in self.stamps:
+            # Drawn by a later run with the drawing program; kept as it is.
+            self.new_stamps[e["path"]] = self.stamps[e["path"]]
+            return False
         digest = self.digest(e)
         if not self.stale(e, digest):
             self.new_stamps[e["path"]] = self.stamps[e["path"]]
@@ -396,11 +429,12 @@ def main():
     ap.add_argument("--only", default="")
     ap.add_argument("--force", action="store_true")
     ap.add_argument("--stamp", help="file touched after a successful run (for the build system)")
+    ap.add_argument("--hubstill", help="the program that draws the pictures marked \"drawn\"")
     args = ap.parse_args()
 
     manifest = read_manifest(args.manifest)
     os.makedirs(args.out, exist_ok=True)
-    builder = Builder(args.out, args.jobs, args.force)
+    builder = Builder(args.out, args.jobs, args.force, args.hubstill)
     made, errors = builder.build(manifest["outputs"], args.only)
     for err in errors:
         print("asset error: " + err, file=sys.stderr)

@@ -53,4 +53,19 @@ add_custom_command(
   COMMENT "Building resources from assets/"
   VERBATIM)
 
-add_custom_target(resources ALL DEPENDS ${GLIMMERBAY_RESOURCES_STAMP})
+# The title's flat picture of the hub is the hub's own first frame, drawn by hubstill once the
+# other outputs exist (and again whenever the game or the hub's art changes). Where no offscreen
+# OpenGL can be made, the picture composed from the manifest's layers stands in. Mesa's software
+# OpenGL keeps allocations past exit, so a sanitizer build's tool runs without leak detection.
+set(GLIMMERBAY_HUBSTILL_STAMP ${CMAKE_BINARY_DIR}/hubstill.stamp)
+add_custom_command(
+  OUTPUT ${GLIMMERBAY_HUBSTILL_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E env PYTHONDONTWRITEBYTECODE=1 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
+          ${Python3_EXECUTABLE} -B ${GLIMMERBAY_ASSETS_DIR}/build.py
+          --out ${GLIMMERBAY_RESOURCES_DIR} --only images/carwash_main.jpg
+          --hubstill $<TARGET_FILE:hubstill> --stamp ${GLIMMERBAY_HUBSTILL_STAMP}
+  DEPENDS ${GLIMMERBAY_RESOURCES_STAMP} hubstill
+  COMMENT "Drawing the hub's first frame for the title"
+  VERBATIM)
+
+add_custom_target(resources ALL DEPENDS ${GLIMMERBAY_RESOURCES_STAMP} ${GLIMMERBAY_HUBSTILL_STAMP})

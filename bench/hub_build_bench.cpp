@@ -17,10 +17,7 @@ namespace {
 
 bool reached(support::Harness& h, const std::string& step) {
     auto* title = dynamic_cast<game::startscreen*>(h.engine().scenes().find("startscreen"));
-    if (!title) return false;
-    for (const auto& s : title->steps())
-        if (s.first == step) return true;
-    return false;
+    return title && title->reached(step);
 }
 
 bool hubSettled(support::Harness& h) {

@@ -18,8 +18,9 @@ namespace {
 // the rest is chosen so the pieces sit on the buildings as drawn.
 // The laboratory's chimney group has its origin at the top of its content (the hat's top), so a
 // squash that moves it down by (1 - s) x its height keeps the pipe's foot in place.
-// The garage stands in front of the laboratory's right half (from x 87), so the pipe and both
-// tubes stand in the part of the roof left of it, where they and the smoke can be seen.
+// The garage's frame reaches over the laboratory's right half (from x 87), its hall from x 119;
+// the pipe and both tubes stand left of it, where they and the smoke can be seen, and inside the
+// screen's left edge on every shape.
 constexpr double kChimneyX = 76.0;
 constexpr double kChimneyTopY = 30.0;
 constexpr double kHatAnchorX = 0.45;
@@ -33,11 +34,12 @@ constexpr double kPipeTopInGroup = kHatH - 6.0;
 constexpr double kSmokeDx = 0.18 * kHatW;
 constexpr double kSmokeDy = -0.22 * kHatH;
 // The tubes stand left of the pipe, above the building's roof (its top is at y 119.96): the
-// test tube at the roof's left end, the flask between it and the pipe.
-constexpr double kTube1X = 12.0, kTube1Y = 104.0;
-constexpr double kTube2X = 40.0, kTube2Y = 108.0;
-// The generator stands in front of the building's lower left corner (3.2, 274).
-constexpr double kGeneratorX = 22.0, kGeneratorY = 246.0;
+// test tube at the roof's left end, the flask between it and the pipe, each whole on screen.
+constexpr double kTube1X = 26.0, kTube1Y = 104.0;
+constexpr double kTube2X = 46.0, kTube2Y = 108.0;
+// The generator stands in front of the building's lower left corner (the drawn walls start at
+// x 13), inside the screen's left edge.
+constexpr double kGeneratorX = 46.0, kGeneratorY = 246.0;
 
 constexpr double kShopW = 173.0, kShopH = 164.0;
 constexpr double kShopInteriorDy = 5.0;

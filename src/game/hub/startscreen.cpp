@@ -29,6 +29,8 @@ constexpr std::uint16_t kLogoCategory = 0x0004;
 
 constexpr double kPanY = -360.0;
 constexpr double kBelowScreenY = 520.0;  // 360 below the screen's centre
+// When, after the second pan starts, the hub's pictures go into the picture cache.
+constexpr double kPreloadFiledMs = 1600.0;
 
 eng::Sequence rotate() {
     eng::Sequence s;
@@ -312,8 +314,10 @@ void startscreen::secondpan() {
 }
 
 void startscreen::preloadhub() {
-    // The hub's pictures take several frames to decode; a worker reads them during the pan and
-    // each frame files what it has finished into the picture cache, so the hub builds in a frame.
+    // The hub's pictures take several frames to decode: a worker reads them during the pan. Half
+    // way through it (the worker long done), the game thread files them into the picture cache,
+    // then shows one speck a frame, so the hub builds in a frame. Whatever the worker's pace,
+    // every run of the title sees the same frames.
     eng::PictureCache& cache = game_.engine.pictures();
     auto job = std::make_shared<HubPreload>();
     preloadJob_ = job;
@@ -325,25 +329,25 @@ void startscreen::preloadhub() {
             job->done.emplace_back(file, std::move(picture));
         }
     });
-    preload_ = game_.engine.timers().onFrame(
-        [this](const eng::FrameEvent&) {
-            std::vector<std::pair<std::string, eng::PictureRef>> done;
-            {
-                const std::lock_guard<std::mutex> lock(preloadJob_->mutex);
-                done.swap(preloadJob_->done);
-            }
-            for (auto& [file, picture] : done) {
-                hubpictures_.push_back(game_.engine.pictures().adopt(file, std::move(picture)));
+    after(kPreloadFiledMs, [this] {
+        if (preloadWorker_.joinable()) preloadWorker_.join();
+        for (auto& [file, picture] : preloadJob_->done)
+            hubpictures_.push_back(game_.engine.pictures().adopt(file, std::move(picture)));
+        preloadJob_->done.clear();
+        preload_ = game_.engine.timers().onFrame(
+            [this](const eng::FrameEvent&) {
+                if (specks_.size() >= hubpictures_.size()) {
+                    game_.engine.timers().removeFrameListener(preload_);
+                    return;
+                }
                 // A speck of each, under the hub's opaque picture, has the renderer make its
                 // texture now rather than in the hub's first frame.
-                auto speck = game_.engine.newImageRect(view(), file, 1, 1);
+                auto speck = game_.engine.newImageRect(view(), hubpictures_[specks_.size()]->path, 1, 1);
                 speck->setPosition(0.5 * W, kBelowScreenY - 0.5 * artworkHeight + 5);
                 specks_.push_back(speck);
-            }
-            if (hubpictures_.size() == loadgamescreenstuff::picturefiles().size())
-                game_.engine.timers().removeFrameListener(preload_);
-        },
-        visitScope());
+            },
+            visitScope());
+    });
 }
 
 void startscreen::stoppreload() {

@@ -38,6 +38,12 @@ public:
     // The steps begun so far with the engine time they began at ("flight", "rise", "tiltback",
     // "release", "jingle", "flyoff", "firstpan", "music", "secondpan", "tohub").
     const std::vector<std::pair<std::string, double>>& steps() const { return steps_; }
+    // Whether the step of that name has begun.
+    bool reached(const std::string& step) const {
+        for (const auto& s : steps_)
+            if (s.first == step) return true;
+        return false;
+    }
     // The objects by key ("start", "heli", "logo", "titlefg", "cloud", "glow", "bird", ...).
     eng::ObjectRef object(const std::string& key) const;
     const std::vector<eng::JointHandle>& joints() const { return joints_; }
@@ -90,8 +96,8 @@ private:
     eng::Point stagePosition_;
     bool jingleEnded_ = false;
     // The hub's pictures, decoded by a worker during the second pan, filed into the picture cache
-    // by the game thread and held until the clean-up, so building the hub finds them there. The
-    // worker touches nothing but its own job.
+    // by the game thread half way through the pan and held until the clean-up, so building the
+    // hub finds them there. The worker touches nothing but its own job.
     struct HubPreload {
         std::atomic<bool> cancelled{false};
         std::mutex mutex;

@@ -193,6 +193,41 @@ TEST(AssetCompleteness, TheCurtainIsFullyOpaque) {
     }
 }
 
+TEST(AssetCompleteness, PicturesThatMeetInAPanShareTheirEdgeRows) {
+    // The first pan lifts the preload picture off the title backdrop, the second the backdrop off
+    // the hub's picture: where one's bottom row meets the next one's top row, no line may show.
+    const struct {
+        const char* upper;
+        const char* lower;
+    } seams[] = {{"images/bg_preload.jpg", "images/logo_outline.jpg"},
+                 {"images/logo_outline.jpg", "images/carwash_main.jpg"}};
+    for (const auto& seam : seams)
+        for (const bool twin : {false, true}) {
+            const std::string upper = twin ? doubled(seam.upper) : seam.upper;
+            const std::string lower = twin ? doubled(seam.lower) : seam.lower;
+            eng::Picture a, b;
+            int aw = 0, ah = 0, bw = 0, bh = 0;
+            if (!pixelSize(upper, aw, ah, &a) || !pixelSize(lower, bw, bh, &b)) {
+                ADD_FAILURE() << upper << " / " << lower << ": missing";
+                continue;
+            }
+            ASSERT_EQ(aw, bw) << upper << " / " << lower;
+            int apart = 0;
+            for (int x = 0; x < aw; ++x) {
+                std::uint8_t p[4], q[4];
+                a.pixelAt(x, ah - 1, p);
+                b.pixelAt(x, 0, q);
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(p[c] - q[c]) > 12) {
+                        ++apart;
+                        break;
+                    }
+            }
+            EXPECT_LE(apart, aw / 100) << upper << " bottom / " << lower << " top: " << apart << " of " << aw
+                                       << " columns differ";
+        }
+}
+
 // ---- sounds --------------------------------------------------------------------------------
 
 struct SoundRow {

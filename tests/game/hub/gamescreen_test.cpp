@@ -279,8 +279,8 @@ TEST_F(HubAsDrawn, ATapOnTheGarageNeverOpensTheBuildingsBehindIt) {
         double x, y;
         const char* nextscene;
     } cases[] = {
-        {"the garage's left wall, over the laboratory", 110, 200, ""},
-        {"the garage's right wall, over the shop", 375, 200, ""},
+        {"the garage's left wall, over the laboratory's frame", 140, 200, ""},
+        {"the garage's right wall, over the shop's frame", 335, 200, ""},
         {"the laboratory beside the garage", 40, 190, "laboratory"},
         {"the shop beside the garage", 440, 200, "infoscreen"},
     };

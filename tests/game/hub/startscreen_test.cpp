@@ -17,10 +17,7 @@ protected:
     game::startscreen* title() { return dynamic_cast<game::startscreen*>(scenes().find("startscreen")); }
     bool reached(const std::string& step) {
         auto* t = title();
-        if (!t) return false;
-        for (const auto& s : t->steps())
-            if (s.first == step) return true;
-        return false;
+        return t && t->reached(step);
     }
     double at(const std::string& step) {
         for (const auto& s : title()->steps())
