@@ -168,9 +168,9 @@ def window_rect(car):
 
 
 def car_body_svg(car):
-    spec = CARS[car]
-    c, shade = spec["color"], spec["shade"]
-    shapes = "".join('<path d="%s"/>' % rounded(s, spec["r"]) for s in spec["shapes"])
+    look = CARS[car]
+    c, shade = look["color"], look["shade"]
+    shapes = "".join('<path d="%s"/>' % rounded(s, look["r"]) for s in look["shapes"])
     wx, wy, ww, wh = window_rect(car)
     tires = TIRES[car]
     b = ['<defs><clipPath id="body">%s</clipPath></defs>' % shapes,
@@ -180,9 +180,9 @@ def car_body_svg(car):
          '<rect x="-256" y="34" width="512" height="100" fill="%s"/>' % shade,
          '<rect x="-256" y="28" width="512" height="8" fill="#ffffff" opacity="0.25"/>',
          '<ellipse cx="-120" cy="-40" rx="110" ry="20" fill="#ffffff" opacity="0.22"/>']
-    ex = spec["extras"]
-    xs = [p[0] for s in spec["shapes"] for p in s]
-    ys = [p[1] for s in spec["shapes"] for p in s]
+    ex = look["extras"]
+    xs = [p[0] for s in look["shapes"] for p in s]
+    ys = [p[1] for s in look["shapes"] for p in s]
     xmin, xmax, ymin = min(xs), max(xs), min(ys)
     for e in ex:
         if e.startswith("stripe:"):
@@ -248,7 +248,7 @@ def car_body_svg(car):
             b.append('<rect x="-20" y="12" width="22" height="6" rx="3" fill="%s" opacity="0.7"/>' % INK)
     b.append('</g>')
     # Painted glass (the driver's own window is cut by the mask).
-    for g in spec["glass"]:
+    for g in look["glass"]:
         b.append('<path d="%s" fill="#bfe9ff" stroke="%s" stroke-width="3"/>' % (rounded(g, 6), INK))
         b.append('<path d="%s" fill="#ffffff" opacity="0.5"/>' % rounded([(g[0][0] + 4, g[0][1] + 4), (g[0][0] + 14, g[0][1] + 4), (g[0][0] + 4, g[0][1] + 16)], 2))
     # The driver's window frame.
@@ -280,7 +280,7 @@ def car_body_svg(car):
     if car in (12,):
         b.append('<rect x="-200" y="-110" width="20" height="56" rx="4" fill="#5d606b" stroke="%s" stroke-width="2"/>' % INK)
     # Fender edges around the wheel arches.
-    if spec.get("arches", True):
+    if look.get("arches", True):
         for (x, y, r) in tires:
             b.append('<circle cx="%g" cy="%g" r="%g" fill="none" stroke="%s" stroke-width="6"/>' % (x, y, r + 4, INK))
     # Outline (half of it lies inside the mask).
@@ -289,12 +289,12 @@ def car_body_svg(car):
 
 
 def car_mask_svg(car):
-    spec = CARS[car]
-    shapes = "".join('<path d="%s" fill="#ffffff"/>' % rounded(s, spec["r"]) for s in spec["shapes"])
+    look = CARS[car]
+    shapes = "".join('<path d="%s" fill="#ffffff"/>' % rounded(s, look["r"]) for s in look["shapes"])
     wx, wy, ww, wh = window_rect(car)
     b = ['<rect x="-256" y="-128" width="512" height="256" fill="#000000"/>', shapes,
          '<rect x="%g" y="%g" width="%g" height="%g" rx="10" fill="#000000"/>' % (wx, wy, ww, wh)]
-    if spec.get("arches", True):
+    if look.get("arches", True):
         for (x, y, r) in TIRES[car]:
             b.append('<circle cx="%g" cy="%g" r="%g" fill="#000000"/>' % (x, y, r + 1))
     # The border stays black (the body never reaches the picture's last 4 pixels).
@@ -365,13 +365,14 @@ for t in range(1, 19):
 MUD = ["#7a5230", "#8b6a3e", "#6b4426", "#9a7447"]
 
 
-def blob(cx, cy, r, bumps, rnd, wobble=0.28):
+def blob(cx, cy, r, bumps, rnd, wobble=0.28, limit=None):
     pts_ = []
     n = bumps * 2
     radii = [r * (1 + rnd.uniform(-wobble, wobble) * (1.6 if i % 2 == 0 else 0.5)) for i in range(n)]
     for i in range(n):
         a = 2 * math.pi * i / n
-        pts_.append((cx + math.cos(a) * radii[i], cy + math.sin(a) * radii[i]))
+        rr = min(radii[i], limit) if limit else radii[i]
+        pts_.append((cx + math.cos(a) * rr, cy + math.sin(a) * rr))
     # A smooth closed curve through the points (Catmull-Rom as cubic Béziers).
     d = "M%.1f,%.1f " % pts_[0]
     for i in range(n):
@@ -384,7 +385,7 @@ def blob(cx, cy, r, bumps, rnd, wobble=0.28):
 
 def splat(f):
     rnd = random.Random(100 + f)
-    return blob(64, 64, 38 + rnd.uniform(-4, 6), rnd.randint(5, 9), rnd)
+    return blob(64, 64, 38 + rnd.uniform(-4, 6), rnd.randint(5, 9), rnd, limit=52)
 
 
 def splat_frame(f):
@@ -399,15 +400,15 @@ def splat_frame(f):
     return "\n".join(b)
 
 
-def dirt_sheet():
-    b = []
-    for f in range(1, 17):
-        x, y = ((f - 1) % 8) * 128, ((f - 1) // 8) * 128
-        b.append('<g transform="translate(%d %d)">%s</g>' % (x, y, splat_frame(f)))
-    return svg(1024, 1024, "\n".join(b))
+def grid_sheet(cols, rows_, fw, fh, frames, fn):
+    """One SVG of a sheet: frame f (from 1, left to right, then down) drawn by fn(f)."""
+    b = ['<g transform="translate(%d %d)">%s</g>' % (((f - 1) % cols) * fw, ((f - 1) // cols) * fh, fn(f))
+         for f in range(1, frames + 1)]
+    return svg(cols * fw, rows_ * fh, "\n".join(b))
 
 
-row(path="images/mainwash/dirt.png", scene="washbay", kind="sheet", svg=write("dirt/dirt.svg", dirt_sheet()),
+row(path="images/mainwash/dirt.png", scene="washbay", kind="sheet",
+    svg=write("dirt/dirt.svg", grid_sheet(8, 8, 128, 128, 16, splat_frame)),
     frame=[128, 128], grid=[8, 8])
 for f in range(1, 17):
     row(path="images/mainwash/dirtmask_%d.png" % f, scene="washbay", kind="mask",
@@ -434,15 +435,8 @@ def film_frame(f):
     return "\n".join(b)
 
 
-def film_sheet():
-    b = []
-    for f in range(1, 17):
-        x, y = ((f - 1) % 4) * 128, ((f - 1) // 4) * 128
-        b.append('<g transform="translate(%d %d)">%s</g>' % (x, y, film_frame(f)))
-    return svg(512, 512, "\n".join(b))
-
-
-row(path="images/cars/schmutzsheet.png", scene="washbay", kind="sheet", svg=write("dirt/schmutzsheet.svg", film_sheet()),
+row(path="images/cars/schmutzsheet.png", scene="washbay", kind="sheet",
+    svg=write("dirt/schmutzsheet.svg", grid_sheet(4, 4, 128, 128, 16, film_frame)),
     frame=[128, 128], grid=[4, 4])
 
 # ---- wet layers and shadow ---------------------------------------------------------------------
@@ -579,32 +573,20 @@ def hair_frame(i):
             '<rect x="17" y="14" width="30" height="4" rx="2" fill="%s"/>' % (c, SHIRTS[i % len(SHIRTS)]))
 
 
-def character_sheet(fn):
-    b = []
-    for f in range(1, 22):
-        x, y = ((f - 1) % 8) * 64, ((f - 1) // 8) * 64
-        b.append('<g transform="translate(%d %d)">%s</g>' % (x, y, fn(f)))
-    return svg(512, 512, "\n".join(b))
-
-
 for key, fn in (("head", face_frame), ("cloth", cloth_frame), ("eyes", eyes_frame), ("hair", hair_frame)):
     row(path="images/characters/%s_sheet.png" % key, scene="washbay", kind="sheet",
-        svg=write("characters/%s_sheet.svg" % key, character_sheet(fn)), frame=[64, 64], grid=[8, 8])
+        svg=write("characters/%s_sheet.svg" % key, grid_sheet(8, 8, 64, 64, 21, fn)), frame=[64, 64], grid=[8, 8])
 
 
-def window_sheet():
-    b = []
-    for f in range(1, 17):
-        x, y = ((f - 1) % 4) * 102, ((f - 1) // 4) * 74
-        col = SHIRTS[f % len(SHIRTS)]
-        b.append('<g transform="translate(%d %d)"><rect x="4" y="4" width="94" height="66" rx="%d" fill="none" stroke="%s" stroke-width="6"/>'
-                 '<rect x="4" y="4" width="94" height="66" rx="%d" fill="none" stroke="%s" stroke-width="2"/></g>'
-                 % (x, y, 8 + (f % 4) * 6, col, 8 + (f % 4) * 6, INK))
-    return svg(408, 296, "\n".join(b))
+def window_frame(f):
+    r = 8 + (f % 4) * 6
+    return ('<rect x="4" y="4" width="94" height="66" rx="%d" fill="none" stroke="%s" stroke-width="6"/>'
+            '<rect x="4" y="4" width="94" height="66" rx="%d" fill="none" stroke="%s" stroke-width="2"/>'
+            % (r, SHIRTS[f % len(SHIRTS)], r, INK))
 
 
 row(path="images/characters/window_sheet.png", scene="washbay", kind="sheet",
-    svg=write("characters/window_sheet.svg", window_sheet()), frame=[102, 74], grid=[4, 4])
+    svg=write("characters/window_sheet.svg", grid_sheet(4, 4, 102, 74, 16, window_frame)), frame=[102, 74], grid=[4, 4])
 
 # ---- exhaust emitters ----------------------------------------------------------------------------
 
@@ -652,6 +634,7 @@ exec(open(os.path.join(HERE, "make_skeletons.py")).read())
 fixed = [
     {"path": "images/bg_black.png", "scene": "washbay", "kind": "picture", "svg": "pictures/washbay/bg_black.svg", "size": [570, 360]},
     {"path": "images/circlemask.png", "scene": "washbay", "kind": "mask", "svg": "pictures/washbay/circlemask.svg", "size": [1024, 1024]},
+    {"path": "sounds/carnormal.wav", "scene": "washbay", "kind": "sound", "recipe": "sounds/carnormal.py"},
 ]
 with open(os.path.join(ASSETS, "manifest.d", "washbaypieces.json"), "w") as f:
     f.write('{\n "outputs": [\n')

@@ -49,15 +49,14 @@ def worker_picture(name, look):
         if look["badge"]:
             b += '<path d="M158,70 l8,16 l18,2 l-13,12 l4,18 l-17,-9 l-17,9 l4,-18 l-13,-12 l18,-2 z" fill="%s" stroke="%s" stroke-width="3"/>' % (look["badge"], INK)
         if look["medal"]:
-            b += ('<path d="M100,34 l15,40 l15,-40" stroke="#e8463c" stroke-width="10" fill="none"/>'
-                  '<circle cx="115" cy="84" r="18" fill="#ffc928" stroke="%s" stroke-width="3"/><circle cx="109" cy="78" r="5" fill="#ffffff" opacity="0.6"/>' % INK)
+            b += ('<path d="M130,112 l18,34 l18,-34" stroke="#e8463c" stroke-width="10" fill="none"/>'
+                  '<circle cx="148" cy="158" r="20" fill="#ffc928" stroke="%s" stroke-width="3"/><circle cx="142" cy="152" r="6" fill="#ffffff" opacity="0.6"/>' % INK)
     elif name.startswith("arm"):
         b = ('<rect x="6" y="4" width="52" height="190" rx="24" fill="%s" stroke="%s" stroke-width="4"/>'
              '<rect x="32" y="14" width="14" height="160" rx="7" fill="%s" opacity="0.6"/>' % (s, INK, look["suitshade"]))
     elif name.startswith("hand"):
         b = ('<circle cx="32" cy="30" r="24" fill="%s" stroke="%s" stroke-width="4"/>'
-             '<path d="M12,22 q-10,-6 -6,-16" stroke="%s" stroke-width="9" stroke-linecap="round" fill="none"/>'
-             '<path d="M12,22 q-10,-6 -6,-16" stroke="%s" stroke-width="4" stroke-linecap="round" fill="none" opacity="0"/>' % (SKIN_W, INK, SKIN_W, INK))
+             '<path d="M12,22 q-10,-6 -6,-16" stroke="%s" stroke-width="9" stroke-linecap="round" fill="none"/>' % (SKIN_W, INK, SKIN_W))
     elif name == "head":
         b = ('<circle cx="172" cy="112" r="22" fill="%s" stroke="%s" stroke-width="4"/>'
              '<ellipse cx="100" cy="110" rx="88" ry="94" fill="%s" stroke="%s" stroke-width="4"/>'

@@ -77,8 +77,113 @@ TEST(WashbayPiecesAssets, IrisCoverAndItsCircleMask) {
     EXPECT_EQ(c[3], 255);
 }
 
+// ---- cars ------------------------------------------------------------------------------------
+
+int tireSize(int t) {
+    if (t == 7 || t == 16) return 140;
+    if (t == 8 || t == 12 || t == 13 || t == 17) return 120;
+    return 90;
+}
+
+std::vector<std::string> carPaths() {
+    std::vector<std::string> p;
+    for (int n = 1; n <= 21; ++n) {
+        p.push_back("images/cars/car_" + std::to_string(n) + ".jpg");
+        p.push_back("images/cars/mask_car_" + std::to_string(n) + "@2x.png");
+    }
+    for (int t = 1; t <= 18; ++t) {
+        p.push_back("images/cars/tires/tire_" + std::to_string(t) + ".jpg");
+        p.push_back("images/cars/tires/mask_tire_" + std::to_string(t) + "@2x.png");
+    }
+    for (int f = 1; f <= 16; ++f) p.push_back("images/mainwash/dirtmask_" + std::to_string(f) + ".png");
+    return p;
+}
+
+TEST(WashbayPiecesAssets, CarBodiesTyresAndTheirMasks) {
+    std::vector<std::string> paths;  // keeps the strings the rows point at alive
+    std::vector<AssetPicture> pictures;
+    std::vector<MaskRow> masks;
+    paths.reserve(64);
+    for (int n = 1; n <= 21; ++n) {
+        paths.push_back("images/cars/car_" + std::to_string(n) + ".jpg");
+        pictures.push_back({paths.back().c_str(), 512, 256});
+        // Black border; white on the body between the tyres (high on the big-wheeled four).
+        const bool big = n == 7 || n == 12 || n == 13 || n == 20;
+        masks.push_back({"images/cars/mask_car_" + std::to_string(n) + "@2x.png", 1024, 512, 0, 512, big ? 256 : 356, 255});
+    }
+    for (int t = 1; t <= 18; ++t) {
+        const int s = tireSize(t);
+        paths.push_back("images/cars/tires/tire_" + std::to_string(t) + ".jpg");
+        pictures.push_back({paths.back().c_str(), s, s});
+        masks.push_back({"images/cars/tires/mask_tire_" + std::to_string(t) + "@2x.png", 2 * s, 2 * s, 0, s, s, 255});
+    }
+    support::expectPictures(pictures);
+    expectMasks(masks);
+}
+
+TEST(WashbayPiecesAssets, EachCarShowsItsDriverThroughAClearWindow) {
+    // Driver places from the catalogue; the window over the head is clear (black) in the mask.
+    const int driver[21][2] = {{-38, 20}, {16, -20}, {-8, -6}, {-9, -36}, {88, -30}, {-8, 21}, {-48, -66},
+                               {86, -54}, {56, -32}, {70, -50}, {14, -18}, {-88, -72}, {-12, -68}, {66, -30},
+                               {-38, 20}, {-8, -6},  {-9, -36}, {86, -54}, {88, -30}, {-48, -66}, {-9, -36}};
+    std::vector<MaskRow> rows;
+    for (int n = 1; n <= 21; ++n) {
+        const int px = (driver[n - 1][0] + 256) * 2, py = (driver[n - 1][1] - 8 + 128) * 2;
+        rows.push_back({"images/cars/mask_car_" + std::to_string(n) + "@2x.png", 1024, 512, 0, px, py, 0});
+    }
+    expectMasks(rows);
+}
+
+TEST(WashbayPiecesAssets, MudDriversWetLayersAndShadow) {
+    const AssetPicture pictures[] = {
+        {"images/cars/car_1_water.png", 512, 256},
+        {"images/cars/car_1_watercurtain.png", 512, 256},
+        {"images/cars/car_1_shadow.png", 512, 256},
+        {"images/cars/schmutzsheet.png", 512, 512, 128, 128, 16},
+        {"images/mainwash/dirt.png", 1024, 1024, 128, 128, 64},
+        {"images/characters/head_sheet.png", 512, 512, 64, 64, 64},
+        {"images/characters/cloth_sheet.png", 512, 512, 64, 64, 64},
+        {"images/characters/eyes_sheet.png", 512, 512, 64, 64, 64},
+        {"images/characters/hair_sheet.png", 512, 512, 64, 64, 64},
+        {"images/characters/window_sheet.png", 408, 296, 102, 74, 16},
+    };
+    support::expectPictures(pictures);
+    std::vector<MaskRow> masks;
+    for (int f = 1; f <= 16; ++f) masks.push_back({"images/mainwash/dirtmask_" + std::to_string(f) + ".png", 128, 128, 0, 64, 64, 255});
+    expectMasks(masks);
+    const char* const emitters[] = {"carsmoke1.json", "carsmoke2.json", "carsmoke3.json"};
+    support::expectEmitters(emitters);
+    // The engine as the car drives in and out: its longest cut is 4970 ms.
+    const support::AssetSound sounds[] = {{"sounds/carnormal.wav", 4970, 0, false}};
+    support::expectSounds(sounds);
+}
+
+// ---- skeletons -------------------------------------------------------------------------------
+
+TEST(WashbayPiecesAssets, WorkersAndTheWashingMachine) {
+    const std::vector<std::pair<std::string, double>> worker = {{"random", 0},   {"callingcar", 0}, {"smiling", 0},
+                                                                {"blinking", 0}, {"winkoutcar", 0}, {"jump1", 0}};
+    const support::AssetSkeleton rows[] = {
+        {"examples/worker1/skeleton.json", "examples/worker1/", 0.22, worker},
+        {"examples/worker2/skeleton.json", "examples/worker2/", 0.22, worker},
+        {"examples/worker3/skeleton.json", "examples/worker3/", 0.22, worker},
+        // The brush waits 4 s, rolls left in 8.8 s, rests 3.9 s and rolls back in 8.6 s.
+        {"examples/machine/skeleton.json", "examples/machine/", 0.22, {{"animation", 25.3}}},
+    };
+    support::expectSkeletons(rows);
+}
+
 TEST(WashbayPiecesAssets, EveryFileIsListedByThePipeline) {
-    support::expectListed({"images/bg_black.png", "images/circlemask.png"});
+    std::vector<std::string> paths = carPaths();
+    for (const char* p : {"images/bg_black.png", "images/circlemask.png", "images/cars/car_1_water.png",
+                          "images/cars/car_1_watercurtain.png", "images/cars/car_1_shadow.png", "images/cars/schmutzsheet.png",
+                          "images/mainwash/dirt.png", "images/characters/head_sheet.png", "images/characters/cloth_sheet.png",
+                          "images/characters/eyes_sheet.png", "images/characters/hair_sheet.png",
+                          "images/characters/window_sheet.png", "carsmoke1.json", "carsmoke2.json", "carsmoke3.json", "sounds/carnormal.wav",
+                          "examples/worker1/skeleton.json", "examples/worker2/skeleton.json",
+                          "examples/worker3/skeleton.json", "examples/machine/skeleton.json"})
+        paths.push_back(p);
+    support::expectListed(paths);
 }
 
 }  // namespace

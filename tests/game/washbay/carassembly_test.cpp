@@ -279,15 +279,15 @@ TEST_F(CarAssemblyTest, DriverFramesFollowThePresetOrTheDrawAndCarryOverToTheMai
 TEST_F(CarAssemblyTest, RandomDirtDrawsThreeFramesBodyFirst) {
     boot();
     eng::GroupRef view = game().newGroup(game().engine.stage());
-    game::cardata::CarSpec spec = game::carrecord(3);
-    spec.dirtframe = game::cardata::DirtFrame::randomFrame();
-    spec.driverindex = 5;  // a preset, so the dirt draws are the only ones
+    game::cardata::CarSpec record = game::carrecord(3);
+    record.dirtframe = game::cardata::DirtFrame::randomFrame();
+    record.driverindex = 5;  // a preset, so the dirt draws are the only ones
     game::SceneLoader loader;
     game::CarAssembly c;
     game().engine.random().seedInt(4242);
     eng::Random twin;
     twin.seedInt(4242);
-    c.buildshadow(game(), loader, view, spec, game::WashScene::prewash);
+    c.buildshadow(game(), loader, view, record, game::WashScene::prewash);
     c.buildcar(view, game::dirtrecord(3));
     const int body = static_cast<int>(twin.random(1, 16));
     const int left = static_cast<int>(twin.random(1, 16));
@@ -317,11 +317,11 @@ TEST_F(CarAssemblyTest, BadCarNumbersAndDriverRowsFallBackToRowOne) {
     EXPECT_TRUE(h().logged("driver row 99 does not exist"));
 
     eng::GroupRef view = game().newGroup(game().engine.stage());
-    game::cardata::CarSpec spec = game::carrecord(2);
-    spec.driverindex = 40;
+    game::cardata::CarSpec record = game::carrecord(2);
+    record.driverindex = 40;
     game::SceneLoader loader;
     game::CarAssembly c;
-    c.buildshadow(game(), loader, view, spec, game::WashScene::prewash);
+    c.buildshadow(game(), loader, view, record, game::WashScene::prewash);
     c.buildcar(view, game::dirtrecord(2));
     EXPECT_EQ(c.driver.face, 3);
     EXPECT_EQ(c.driver.hair, 17);

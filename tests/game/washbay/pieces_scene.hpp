@@ -90,9 +90,9 @@ class PiecesScene : public eng::Scene {
         loader_.gfx["sky"] = sky;
         loader_.gfx["background"] = ground;
 
-        const game::cardata::CarSpec spec = game::carrecord(options_.car);
-        loader_.worker.build(game_, v, options_.completedcars, options_.scene, spec.workerpos);
-        loader_.car.buildshadow(game_, loader_, v, spec, options_.scene);
+        const game::cardata::CarSpec record = game::carrecord(options_.car);
+        loader_.worker.build(game_, v, options_.completedcars, options_.scene, record.workerpos);
+        loader_.car.buildshadow(game_, loader_, v, record, options_.scene);
         loader_.car.buildcar(v, game::dirtrecord(options_.car));
         if (options_.machine) loader_.machine.build(game_, loader_, v);
         if (options_.onscreen) placecar(0.45 * game::W, 0.5 * game::H);
@@ -127,7 +127,7 @@ class PiecesScene : public eng::Scene {
                 },
                 visitScope());
         }
-        const eng::Point goal = game::irisgoal(spec);
+        const eng::Point goal = game::irisgoal(record);
         loader_.iris.build(game_, loader_, game_.engine.stage(), game::IrisPlace::prewash, goal);
     }
 
