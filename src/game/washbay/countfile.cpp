@@ -33,6 +33,8 @@ CountText parsecount(std::string_view text) {
 
 int addwashedcar(int completedcars) { return std::clamp(completedcars, 0, kMaxCount - 1) + 1; }
 
+double carfilloffset(int completedcars) { return 4.0 * std::clamp(completedcars, 0, 50); }
+
 CountFileOps CountFileOps::real() {
     return {.read = [](const std::string& d, const std::string& n) { return eng::readTextFile(d, n); },
             .replace = [](const std::string& d, const std::string& n,

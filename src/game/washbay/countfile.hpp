@@ -39,6 +39,10 @@ CountText parsecount(std::string_view text);
 // completedcars + 1, saturating at kMaxCount (the finish's raise).
 int addwashedcar(int completedcars);
 
+// What the count drives on the podium: the glass rises 4 units per car, up to 50 cars (a count
+// below 0 counts as 0).
+double carfilloffset(int completedcars);
+
 // The file system the count file goes through; tests put failures in here.
 struct CountFileOps {
     std::function<eng::TextFile(const std::string& dir, const std::string& name)> read;

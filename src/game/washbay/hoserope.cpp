@@ -75,6 +75,8 @@ HoseRope::~HoseRope() = default;
 void HoseRope::load(const eng::GroupRef& view, const WashColour& c, double addless) {
     eng::Engine& engine = game_.engine;
     const double soY = game_.soY();
+    // A rope of an earlier visit that was never deleted goes first.
+    if (started_) deleteElements();
     colour = c;
     loaderaddless = addless;
     burstphase = 1.0;

@@ -22,6 +22,12 @@ TEST(WashbayHoseAssets, PicturesAndSheet) {
     support::expectListed(paths);
 }
 
+TEST(WashbayHoseAssets, JetAndSplashEmitters) {
+    const char* const files[] = {"strahler.json", "splash.json"};
+    support::expectEmitters(files);
+    support::expectListed({"strahler.json", "splash.json"});
+}
+
 TEST(WashbayHoseAssets, TheMachineTracesToOneSolidBody) {
     eng::Picture pic;
     int w = 0, h = 0;

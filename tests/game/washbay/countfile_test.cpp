@@ -70,6 +70,7 @@ TEST_F(CountFileTest, FirstLaunchCreatesZeroAndTheFinishWritesOne) {
     game().state.completedcars = game::addwashedcar(game().state.completedcars);
     EXPECT_TRUE(scene()->countfile().savecarcount());
     EXPECT_EQ(countbytes(), "1\n");
+    EXPECT_EQ(game::carfilloffset(game().state.completedcars), 4.0);
     EXPECT_FALSE(std::filesystem::exists(countpath().string() + ".tmp"));
 }
 
@@ -82,6 +83,9 @@ TEST_F(CountFileTest, CountsAboveFiftyKeepRisingAndTheRaiseSaturates) {
         EXPECT_EQ(countbytes(), want);
     }
     EXPECT_EQ(game::addwashedcar(1000000), 1000000);
+    // The glass stays capped at 50 cars.
+    for (auto [count, offset] : {std::pair{49, 196.0}, {50, 200.0}, {52, 200.0}, {0, 0.0}, {-4, 0.0}})
+        EXPECT_EQ(game::carfilloffset(count), offset) << count;
     EXPECT_EQ(game::addwashedcar(-3), 1);
 }
 

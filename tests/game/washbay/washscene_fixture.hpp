@@ -25,6 +25,7 @@ struct TestLoader : game::SceneLoader {};
 // What the test scene does in each phase; every step is optional.
 struct SceneSteps {
     std::function<void(game::Game&, eng::Scene&, TestLoader&)> will;  // after the count file
+    std::function<void(game::Game&, eng::Scene&, TestLoader&)> did;   // at the start of show "did"
     std::function<void(game::Game&, eng::Scene&, TestLoader&)> play;  // after the curtain
     std::function<void(game::Game&, TestLoader&)> hide;               // before the kit's clean-up
     std::function<void(game::Game&, TestLoader&)> destroy;            // the kit's extras
@@ -43,6 +44,7 @@ class WashTestScene : public eng::Scene {
             countfile_->entry();
             if (steps_.will) steps_.will(game_, *this, loader_);
         } else {
+            if (steps_.did) steps_.did(game_, *this, loader_);
             kit_->adderrorlistener();
             kit_->opengaragedoor([this] {
                 played = true;
@@ -64,6 +66,7 @@ class WashTestScene : public eng::Scene {
     }
 
     game::CountFile& countfile() { return *countfile_; }
+    game::SceneKit& kit() { return *kit_; }
     bool played = false;
 
   private:
