@@ -129,7 +129,7 @@ TEST_F(CountFileTest, AStrayTemporaryFileOfAnInterruptedSaveIsIgnored) {
 
 TEST_F(CountFileTest, AKillAtAnyInstantOfASaveLeavesTheOldOrTheNewCount) {
     writecount("100\n");
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0; round < 40; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -141,7 +141,7 @@ TEST_F(CountFileTest, AKillAtAnyInstantOfASaveLeavesTheOldOrTheNewCount) {
                 f.savecarcount();
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(300 + 700 * round));
+        std::this_thread::sleep_for(std::chrono::microseconds(100 + 37 * round * round));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);

@@ -67,24 +67,29 @@ TEST_F(Rope, CollisionMatrix) {
 TEST_F(Rope, TheLineRunsFromTheNozzleToJustShortOfTheMachine) {
     enter("prewash");
     game::HoseRope& r = rope("prewash");
-    // The first line, drawn at the start, runs 100 points to t = 0.99.
-    for (int frame = 0; frame < 40; ++frame) {
-        h_->frames(1);
-        // The redraw ran in this frame's listener phase, before the physics step moved the rope:
-        // sample the curve as the listener saw it by redrawing now.
-        r.setupBezier(50);
-        auto lines = hoselines(r);
-        ASSERT_EQ(lines.size(), 1u) << "frame " << frame;
-        const auto& pts = lines[0]->points;
-        ASSERT_EQ(pts.size(), 50u);
-        EXPECT_DOUBLE_EQ(pts.front().x, r.hoseGroup->x());
-        EXPECT_DOUBLE_EQ(pts.front().y, r.hoseGroup->y());
-        const eng::Point last = curve(r, 0.98);
-        EXPECT_NEAR(pts.back().x, last.x, 1e-9);
-        EXPECT_NEAR(pts.back().y, last.y, 1e-9);
-        EXPECT_EQ(lines[0]->strokeWidth, 8.0);
-        EXPECT_NEAR(lines[0]->strokeColor.b, 15.0 / 255.0, 1e-12);
-    }
+    // Frame listeners run in the order they were made, so this one sees each frame's redraw
+    // before the physics step moves the rope on.
+    int checked = 0;
+    eng::Scope probe;
+    engine().timers().onFrame(
+        [&](const eng::FrameEvent&) {
+            auto lines = hoselines(r);
+            ASSERT_EQ(lines.size(), 1u) << "frame " << checked;
+            const auto& pts = lines[0]->points;
+            ASSERT_EQ(pts.size(), 50u);
+            EXPECT_DOUBLE_EQ(pts.front().x, r.hoseGroup->x());
+            EXPECT_DOUBLE_EQ(pts.front().y, r.hoseGroup->y());
+            const eng::Point last = curve(r, 0.98);
+            EXPECT_NEAR(pts.back().x, last.x, 1e-9);
+            EXPECT_NEAR(pts.back().y, last.y, 1e-9);
+            EXPECT_EQ(lines[0]->strokeWidth, 8.0);
+            EXPECT_NEAR(lines[0]->strokeColor.b, 15.0 / 255.0, 1e-12);
+            ++checked;
+        },
+        probe.token());
+    h_->frames(40);
+    EXPECT_EQ(checked, 40);
+    probe.close();
     // Under the nozzle and the machine: the machine on top, then the nozzle.
     const auto& kids = r.toolGroup->children();
     EXPECT_EQ(kids.back(), r.washingmachine);
@@ -146,8 +151,9 @@ TEST_F(Rope, TheNozzleHangsFollowsAHoldAndFallsOntoTheGroundWhenLetGo) {
         bool inside = true;
         for (int f = 0; f < 300; ++f) {
             h_->frames(1);
-            for (const eng::ObjectRef& o : {eng::ObjectRef(r.hoseGroup), eng::ObjectRef(r.chainpoints[0]),
-                                            eng::ObjectRef(r.chainpoints[1])}) {
+            std::vector<eng::ObjectRef> bodies = {r.hoseGroup, r.chainpoints[0], r.chainpoints[1]};
+            if (std::string(scene) == "prewash") bodies.push_back(r.washingmachine);  // dynamic there
+            for (const eng::ObjectRef& o : bodies) {
                 inside = inside && o->x() > left() && o->x() < right() && o->y() > top() && o->y() < bottom();
             }
             highest = std::min(highest, r.hoseGroup->y());
