@@ -13,6 +13,7 @@
 #include "game/shell/seasonalvariant.hpp"
 #include "game/washbay/podium/siegertreppe.hpp"
 #include "game/washbay/prewash/prewash.hpp"
+#include "game/washbay/mainwash/mainwash.hpp"
 
 namespace game {
 namespace {
@@ -145,6 +146,7 @@ void registerscenes(Game& game) {
     registerloadnextscene(game);
     registerpodium(game);
     registerprewash(game);
+    registermainwash(game);
     registerCarSelectionScenes(game);
     registerLaboratoryScene(game);
     registerInfoScene(game);
