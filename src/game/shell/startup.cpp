@@ -1,5 +1,6 @@
 #include "game/shell/startup.hpp"
 
+#include "game/carselection/carselectionprompts.hpp"
 #include "game/carselection/carselectionscreen.hpp"
 #include "game/hub/gamescreen.hpp"
 #include "game/lab/laboratory.hpp"
@@ -143,7 +144,7 @@ void startup(Game& game, const eng::DeviceInfo& device) {
 void registerscenes(Game& game) {
     registerloadnextscene(game);
     registerpodium(game);
-    registerCarSelectionScenes(game);
+    registerCarSelectionScenes(game, std::make_shared<GamePrompts>(game));
     registerLaboratoryScene(game);
     registerInfoScene(game);
     registerHubScenes(game);
