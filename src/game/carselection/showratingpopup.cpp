@@ -261,6 +261,8 @@ void ShowRatingPopup::light(int n) {
 void ShowRatingPopup::ask(int n) {
     const RatingTexts& t = ratingtexts(game_.globals.globallanguage);
     const bool feedback = n <= 3;
+    // The answer may come after the popup has closed (a second alert while it closes): it is bound
+    // to the visit, and a close it asks for belongs to the popup that was open when it came.
     std::string link = game_.links.gameurl;
     if (feedback) {
         // A plain address still becomes a mail link; never with a subject or a body.
@@ -269,7 +271,7 @@ void ShowRatingPopup::ask(int n) {
     }
     game_.engine.platform().showAlert(feedback ? t.feedbacktitle : t.ratingtitle,
                                       feedback ? t.feedbackmessage : t.ratingmessage, {t.nobutton, t.yesbutton},
-                                      [this, link](int button) { answered(button, link); }, generation_->token());
+                                      [this, link](int button) { answered(button, link); }, scope_);
 }
 
 void ShowRatingPopup::answered(int button, const std::string& link) {

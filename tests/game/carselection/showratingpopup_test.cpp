@@ -243,10 +243,11 @@ TEST_F(RatingPopup, ASecondAnswerWhileClosingStillGetsItsGate) {
     const double first = h_->now();
     h_->advance(1000);
     ask(2);
-    h_->answerAlert(2);
-    h_->frames(1);
     ASSERT_TRUE(h_->advanceUntil([&] { return !popupshown(); }, 1000));
     EXPECT_NEAR(h_->now() - first, 1500, 20) << "closes after the first answer";
+    // The second alert, still open, is answered after the close.
+    h_->answerAlert(2);
+    h_->frames(1);
     ASSERT_TRUE(h_->advanceUntil([&] { return alerts() == 3u; }, 1000)) << "the second answer's gate";
     EXPECT_EQ(lastalert().buttons.size(), 3u);
     h_->advance(3000);
