@@ -1,5 +1,6 @@
 #include "game/shell/startup.hpp"
 
+#include "game/carselection/carselectionprompts.hpp"
 #include "game/carselection/carselectionscreen.hpp"
 #include "game/hub/gamescreen.hpp"
 #include "game/lab/laboratory.hpp"
@@ -148,6 +149,7 @@ void registerscenes(Game& game) {
     registerprewash(game);
     registermainwash(game);
     registerCarSelectionScenes(game);
+    registerCarSelectionScenes(game, std::make_shared<GamePrompts>(game));
     registerLaboratoryScene(game);
     registerInfoScene(game);
     registerHubScenes(game);
