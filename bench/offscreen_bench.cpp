@@ -1,7 +1,7 @@
 // Memory of the offscreen renderer drawing without read-back (setKeepFrames(false)): the hub
 // drawn frame after frame in a 960 × 640 drawable. Resident memory and heap after 100 frames and
 // after 1,000 must stay level: nothing may pile up per frame. (Without waiting for each frame, Mesa
-queued the unread frames: 460 MB of heap after 1,900 frames, 1,086 MB after 2,800.)
+// queued the unread frames: 460 MB of heap after 1,900 frames, 1,086 MB after 2,800.)
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
