@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <time.h>
 
 #include "engine/app/engine.hpp"
 #include "engine/audio/sdl_mixer_backend.hpp"
@@ -172,6 +173,12 @@ int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boo
             const double dt = static_cast<double>(nowTicks - last) * 1000.0 / freq;
             last = nowTicks;
             engine.step(dt);
+            if (frames == 0 && options.reportFirstFrame) {
+                timespec ts{};
+                clock_gettime(CLOCK_MONOTONIC, &ts);
+                std::printf("glimmerbay: first frame presented at %.3f ms\n", ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6);
+                std::fflush(stdout);
+            }
             if (options.maxFrames > 0 && ++frames >= options.maxFrames) running = false;
             // Without vsync, keep to about 60 frames per second.
             const double spent = static_cast<double>(SDL_GetPerformanceCounter() - nowTicks) * 1000.0 / freq;
