@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 #include <time.h>
 
 #include "engine/app/engine.hpp"
@@ -36,6 +38,19 @@ Point toContent(const Engine& engine, SDL_Window* window, double wx, double wy) 
     return {box.toContentX(px), box.toContentY(py)};
 }
 
+// ALSA prints its own complaints to stderr when there is no sound card; the game says so itself,
+// in one line. SDL loads the same library later and keeps the handler set here.
+void ignoreAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!lib) return;
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler")))
+        set(&ignoreAlsa);
+    // Kept loaded, so the handler stays in place.
+}
+
 }  // namespace
 
 int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boot) {
@@ -47,18 +62,28 @@ int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boo
         return 2;
     }
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    // The sound device opens while the window and renderer are made: probing for it takes
+    // about as long as starting the renderer, and neither needs the other.
+    quietAlsa();
+    auto mixer = std::make_unique<SdlMixerBackend>();
+    bool mixerOpen = false;
+    std::thread opening([&] { mixerOpen = mixer->open(); });
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           options.windowW, options.windowH, flags);
     if (!window) {
         std::fprintf(stderr, "glimmerbay: cannot open a window (%s)\n", SDL_GetError());
+        opening.join();
+        mixer.reset();
         SDL_Quit();
         return 2;
     }
     auto renderer = SdlRenderer::create(window);
+    opening.join();
     if (!renderer) {
         std::fprintf(stderr, "glimmerbay: cannot create a renderer (%s)\n", SDL_GetError());
+        mixer.reset();
         SDL_DestroyWindow(window);
         SDL_Quit();
         return 2;
@@ -73,11 +98,11 @@ int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boo
     eo.platform.window = window;
     // Sound through SDL_mixer; with no audio device the game runs silent on the virtual mixer.
     std::unique_ptr<AudioBackend> audio;
-    auto mixer = std::make_unique<SdlMixerBackend>();
-    if (mixer->open()) {
+    if (mixerOpen) {
         audio = std::move(mixer);
     } else {
-        std::fprintf(stderr, "glimmerbay: no audio device (%s); running silent\n", SDL_GetError());
+        std::fprintf(stderr, "glimmerbay: no sound device (%s); running silent\n", mixer->lastError().c_str());
+        mixer.reset();
         auto silent = std::make_unique<VirtualBackend>();
         // Nobody reads the records of a silent session: keep only what still sounds.
         silent->setKeepHistory(false);
@@ -94,6 +119,15 @@ int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boo
             {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec});
         engine.random().seedInt(static_cast<std::uint64_t>(t));
         boot(engine);
+        // What start-up put on the stage (the preload picture) goes on screen at once; the first
+        // step, which builds the title behind it, comes after.
+        engine.renderer().drawFrame(*engine.stage(), *engine.topLevel(), engine.letterbox());
+        if (options.reportFirstFrame) {
+            timespec ts{};
+            clock_gettime(CLOCK_MONOTONIC, &ts);
+            std::printf("glimmerbay: first frame presented at %.3f ms\n", ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6);
+            std::fflush(stdout);
+        }
 
         Uint64 last = SDL_GetPerformanceCounter();
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -173,12 +207,6 @@ int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boo
             const double dt = static_cast<double>(nowTicks - last) * 1000.0 / freq;
             last = nowTicks;
             engine.step(dt);
-            if (frames == 0 && options.reportFirstFrame) {
-                timespec ts{};
-                clock_gettime(CLOCK_MONOTONIC, &ts);
-                std::printf("glimmerbay: first frame presented at %.3f ms\n", ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6);
-                std::fflush(stdout);
-            }
             if (options.maxFrames > 0 && ++frames >= options.maxFrames) running = false;
             // Without vsync, keep to about 60 frames per second.
             const double spent = static_cast<double>(SDL_GetPerformanceCounter() - nowTicks) * 1000.0 / freq;
