@@ -46,6 +46,7 @@ void BM_HubFramesWithoutReadBack(benchmark::State& state) {
         state.counters["heap1000_MB"] = heapMb();
         state.counters["rss100_MB"] = rss100;
         state.counters["rss1000_MB"] = residentMb();
+        state.counters["atlas_pages"] = eng::TextureAtlas::livePages();
     }
 }
 BENCHMARK(BM_HubFramesWithoutReadBack)->Unit(benchmark::kMillisecond)->Iterations(1);

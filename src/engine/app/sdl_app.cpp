@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -11,6 +12,7 @@
 #include <time.h>
 
 #include "engine/app/engine.hpp"
+#include "engine/app/frame_pacer.hpp"
 #include "engine/audio/sdl_mixer_backend.hpp"
 #include "engine/audio/virtual_backend.hpp"
 #include "engine/core/log.hpp"
@@ -131,6 +133,9 @@ int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boo
 
         Uint64 last = SDL_GetPerformanceCounter();
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+        const auto startTime = std::chrono::steady_clock::now();
+        FramePacer pacer;
+        pacer.start(0.0);
         bool running = true;
         bool mouseDown = false;
         SDL_FingerID finger = 0;
@@ -208,9 +213,16 @@ int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boo
             last = nowTicks;
             engine.step(dt);
             if (options.maxFrames > 0 && ++frames >= options.maxFrames) running = false;
-            // Without vsync, keep to about 60 frames per second.
-            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - nowTicks) * 1000.0 / freq;
-            if (spent < 15.0) SDL_Delay(static_cast<Uint32>(16.0 - spent));
+            // 60 frames a second on absolute deadlines (vsync, where the display has it, has
+            // already held the present back to its own beat).
+            using Ms = std::chrono::duration<double, std::milli>;
+            const double endMs = Ms(std::chrono::steady_clock::now() - startTime).count();
+            const double nextMs = pacer.nextFrameAt(endMs);
+            if (nextMs > endMs) {
+                const auto wake =
+                    startTime + std::chrono::duration_cast<std::chrono::steady_clock::duration>(Ms(nextMs));
+                std::this_thread::sleep_until(wake);
+            }
         }
         engine.shutdown();
     }
