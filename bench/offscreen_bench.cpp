@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "engine/render/renderer_internal.hpp"
 #include "engine/render/sdl_renderer.hpp"
 #include "support/harness.hpp"
 
@@ -31,7 +32,7 @@ void BM_HubFramesWithoutReadBack(benchmark::State& state) {
         options.pixelW = 960;
         options.pixelH = 640;
         support::Harness h(options);
-        eng::SdlRenderer* sdl = h.pictures() ? h.engine().renderer().asSdl() : nullptr;
+        eng::SdlRenderer* sdl = h.pictures() ? eng::sdlRendererOf(h.engine().renderer()) : nullptr;
         if (!sdl) {
             state.SkipWithError("no offscreen OpenGL renderer");
             return;
