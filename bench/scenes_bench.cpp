@@ -4,6 +4,7 @@
 // drawable (logic, drawing and Mesa's software rasterising; no read-back).
 #include <benchmark/benchmark.h>
 
+#include "engine/render/renderer_internal.hpp"
 #include "engine/render/sdl_renderer.hpp"
 #include "support/harness.hpp"
 
@@ -21,7 +22,7 @@ void runScene(benchmark::State& state, double settleMs, bool drawn) {
         state.SkipWithError("no offscreen OpenGL renderer");
         return;
     }
-    eng::SdlRenderer* sdl = h.engine().renderer().asSdl();
+    eng::SdlRenderer* sdl = eng::sdlRendererOf(h.engine().renderer());
     if (sdl) sdl->setKeepFrames(false);
     h.bootGame();
     h.advance(settleMs);

@@ -14,7 +14,8 @@ namespace {
 void usage() {
     std::puts(
         "usage: glimmerbay [--window WxH] [--fullscreen] [--resources DIR] [--documents DIR]\n"
-        "                  [--model ID] [--language CODE] [--frames N]");
+        "                  [--model ID] [--language CODE] [--frames N]\n"
+        "                  [--report-first-frame]");
 }
 
 bool parseSize(const char* s, int& w, int& h) {
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
             options.language = argv[++i];
         } else if (a == "--frames" && hasValue) {
             options.maxFrames = std::strtol(argv[++i], nullptr, 10);
+        } else if (a == "--report-first-frame") {
+            options.reportFirstFrame = true;
         } else if (a == "--help" || a == "-h") {
             usage();
             return 0;

@@ -572,6 +572,29 @@ TEST_F(AudioRig, ASilentSessionKeepsOnlyThePlaysStillSounding) {
     EXPECT_EQ(backend.current(1)->path, "s2.wav");
 }
 
+TEST_F(AudioRig, LongCompressedFilesAreMeasuredInTheBackgroundAndPlayTheirLength) {
+    // From 256 KB on, a file named like music is measured on a worker thread; its first play
+    // waits for that and ends on time like any other.
+    writeFile(dir.file("long.mp3"), wavBytes(3000));
+    std::vector<std::uint8_t> junk(300 * 1024, 0);
+    writeFile(dir.file("junk.mp3"), junk);
+    const SoundHandle longOne = audio.load("long.mp3");
+    ASSERT_FALSE(longOne.empty());
+    EXPECT_TRUE(audio.load("junk.mp3").empty());
+    EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
+                            [](const std::string& l) { return l.find("junk.mp3") != std::string::npos; }),
+              1);
+    std::vector<Got> ends;
+    const PlayHandle h = audio.play(longOne, 9, 0, AudioSystem::kNoCut, 0, record(ends));
+    ASSERT_EQ(h.channel, 9);
+    EXPECT_DOUBLE_EQ(audio.lengthMs(longOne), 3000);
+    toFrame(179);
+    EXPECT_TRUE(ends.empty());
+    toFrame(180);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_TRUE(ends[0].completed);
+}
+
 // [SECTION] Bad files and dispose
 
 TEST_F(AudioRig, MissingOrBadFilesGiveTheEmptyHandleAndOneLogLine) {

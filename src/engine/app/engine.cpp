@@ -7,6 +7,8 @@
 #include "engine/audio/virtual_backend.hpp"
 #include "engine/core/errors.hpp"
 #include "engine/core/log.hpp"
+#include "engine/render/node_drawers.hpp"
+#include "engine/render/renderer_internal.hpp"
 #include "engine/render/sdl_renderer.hpp"
 #include "engine/skeleton/skeleton_data.hpp"
 
@@ -48,12 +50,12 @@ Engine::Engine(EngineOptions options, std::unique_ptr<Renderer> renderer, std::u
     resize(renderer_->pixelWidth(), renderer_->pixelHeight());
     text_ = std::make_unique<TextService>(options_.fonts ? *options_.fonts : FontConfig::defaults(options_.resourceRoot));
     text_->setScaleSource([this] { return letterbox_.scale; });
-    if (SdlRenderer* sdl = renderer_->asSdl()) text_->installDrawer(*sdl);
+    if (SdlRenderer* sdl = sdlRendererOf(*renderer_)) text_->installDrawer(*sdl);
     PlatformOptions platform = options_.platform;
     // phaseInput delivers the alert answers itself.
     platform.driveInputPhase = false;
     platform_ = std::make_unique<Platform>(*this, *text_, platform);
-    if (SdlRenderer* sdl = renderer_->asSdl()) {
+    if (SdlRenderer* sdl = sdlRendererOf(*renderer_)) {
         installEmitterDrawer(*sdl);
         installLiquidDrawer(*sdl);
     }

@@ -2,12 +2,17 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <dlfcn.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
+#include <time.h>
 
 #include "engine/app/engine.hpp"
+#include "engine/app/frame_pacer.hpp"
 #include "engine/audio/sdl_mixer_backend.hpp"
 #include "engine/audio/virtual_backend.hpp"
 #include "engine/core/log.hpp"
@@ -35,6 +40,19 @@ Point toContent(const Engine& engine, SDL_Window* window, double wx, double wy) 
     return {box.toContentX(px), box.toContentY(py)};
 }
 
+// ALSA prints its own complaints to stderr when there is no sound card; the game says so itself,
+// in one line. SDL loads the same library later and keeps the handler set here.
+void ignoreAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!lib) return;
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler")))
+        set(&ignoreAlsa);
+    // Kept loaded, so the handler stays in place.
+}
+
 }  // namespace
 
 int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boot) {
@@ -46,18 +64,28 @@ int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boo
         return 2;
     }
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    // The sound device opens while the window and renderer are made: probing for it takes
+    // about as long as starting the renderer, and neither needs the other.
+    quietAlsa();
+    auto mixer = std::make_unique<SdlMixerBackend>();
+    bool mixerOpen = false;
+    std::thread opening([&] { mixerOpen = mixer->open(); });
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           options.windowW, options.windowH, flags);
     if (!window) {
         std::fprintf(stderr, "glimmerbay: cannot open a window (%s)\n", SDL_GetError());
+        opening.join();
+        mixer.reset();
         SDL_Quit();
         return 2;
     }
     auto renderer = SdlRenderer::create(window);
+    opening.join();
     if (!renderer) {
         std::fprintf(stderr, "glimmerbay: cannot create a renderer (%s)\n", SDL_GetError());
+        mixer.reset();
         SDL_DestroyWindow(window);
         SDL_Quit();
         return 2;
@@ -72,11 +100,11 @@ int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boo
     eo.platform.window = window;
     // Sound through SDL_mixer; with no audio device the game runs silent on the virtual mixer.
     std::unique_ptr<AudioBackend> audio;
-    auto mixer = std::make_unique<SdlMixerBackend>();
-    if (mixer->open()) {
+    if (mixerOpen) {
         audio = std::move(mixer);
     } else {
-        std::fprintf(stderr, "glimmerbay: no audio device (%s); running silent\n", SDL_GetError());
+        std::fprintf(stderr, "glimmerbay: no sound device (%s); running silent\n", mixer->lastError().c_str());
+        mixer.reset();
         auto silent = std::make_unique<VirtualBackend>();
         // Nobody reads the records of a silent session: keep only what still sounds.
         silent->setKeepHistory(false);
@@ -93,9 +121,21 @@ int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boo
             {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec});
         engine.random().seedInt(static_cast<std::uint64_t>(t));
         boot(engine);
+        // What start-up put on the stage (the preload picture) goes on screen at once; the first
+        // step, which builds the title behind it, comes after.
+        engine.renderer().drawFrame(*engine.stage(), *engine.topLevel(), engine.letterbox());
+        if (options.reportFirstFrame) {
+            timespec ts{};
+            clock_gettime(CLOCK_MONOTONIC, &ts);
+            std::printf("glimmerbay: first frame presented at %.3f ms\n", ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6);
+            std::fflush(stdout);
+        }
 
         Uint64 last = SDL_GetPerformanceCounter();
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+        const auto startTime = std::chrono::steady_clock::now();
+        FramePacer pacer;
+        pacer.start(0.0);
         bool running = true;
         bool mouseDown = false;
         SDL_FingerID finger = 0;
@@ -173,9 +213,16 @@ int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boo
             last = nowTicks;
             engine.step(dt);
             if (options.maxFrames > 0 && ++frames >= options.maxFrames) running = false;
-            // Without vsync, keep to about 60 frames per second.
-            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - nowTicks) * 1000.0 / freq;
-            if (spent < 15.0) SDL_Delay(static_cast<Uint32>(16.0 - spent));
+            // 60 frames a second on absolute deadlines (vsync, where the display has it, has
+            // already held the present back to its own beat).
+            using Ms = std::chrono::duration<double, std::milli>;
+            const double endMs = Ms(std::chrono::steady_clock::now() - startTime).count();
+            const double nextMs = pacer.nextFrameAt(endMs);
+            if (nextMs > endMs) {
+                const auto wake =
+                    startTime + std::chrono::duration_cast<std::chrono::steady_clock::duration>(Ms(nextMs));
+                std::this_thread::sleep_until(wake);
+            }
         }
         engine.shutdown();
     }

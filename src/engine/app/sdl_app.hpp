@@ -24,6 +24,9 @@ struct AppOptions {
     std::string interfaceLanguage;  // empty: the language
     // Stop after this many frames (0 = run until the window closes); for smoke checks.
     long maxFrames = 0;
+    // Prints one line when the first frame has been presented: the system's monotonic clock in
+    // ms, so a program that started us can time exec to first frame.
+    bool reportFirstFrame = false;
 };
 
 // Opens the window, builds the engine, calls boot once, then runs frames until the window closes.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 
 #include "engine/core/log.hpp"
 
@@ -24,12 +25,12 @@ bool SdlMixerBackend::open(int frequency, int chunkSize) {
     if (open_) return true;
     SdlMixerBackend* expected = nullptr;
     if (!gOpenBackend.compare_exchange_strong(expected, this)) {
-        log("audio: another SDL_mixer backend is already open");
+        lastError_ = "another SDL_mixer backend is already open";
         return false;
     }
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
-            log("audio: cannot start SDL audio: ", SDL_GetError());
+            lastError_ = std::string("cannot start SDL audio: ") + SDL_GetError();
             gOpenBackend = nullptr;
             return false;
         }
@@ -37,12 +38,13 @@ bool SdlMixerBackend::open(int frequency, int chunkSize) {
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     if (Mix_OpenAudio(frequency, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS, chunkSize) < 0) {
-        log("audio: cannot open the audio device: ", SDL_GetError());
+        lastError_ = SDL_GetError();
         if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         ownsSubsystem_ = false;
         gOpenBackend = nullptr;
         return false;
     }
+    lastError_.clear();
     Mix_AllocateChannels(kMixerChannels);
     {
         std::lock_guard<std::mutex> g(lock_);
@@ -78,6 +80,12 @@ DecodedSound SdlMixerBackend::decode(const std::string& file) {
         out.error = "the audio device is not open";
         return out;
     }
+    // Long compressed pieces (the music) decode on a worker thread, so loading them does not
+    // hold up the first frames; short sounds and WAVs decode at once.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    const std::string ext = std::filesystem::path(file).extension().string();
+    if (!ec && size >= kBackgroundBytes && (ext == ".mp3" || ext == ".ogg")) return decodeWithMixerInBackground(file);
     return decodeWithMixer(file);
 }
 
@@ -101,8 +109,18 @@ void SdlMixerBackend::forget(int channel) {
 
 bool SdlMixerBackend::start(const PlayStart& p) {
     if (!open_ || !valid(p.channel) || !p.sound) return false;
-    const auto* buffer = dynamic_cast<const MixerChunkBuffer*>(p.sound->buffer.get());
-    if (!buffer || !buffer->chunk()) return false;
+    Mix_Chunk* chunk = nullptr;
+    if (const auto* buffer = dynamic_cast<const MixerChunkBuffer*>(p.sound->buffer.get())) {
+        chunk = buffer->chunk();
+    } else if (const auto* later = dynamic_cast<const BackgroundChunkBuffer*>(p.sound->buffer.get())) {
+        chunk = later->chunk();
+        if (!chunk) {
+            if (undecodable_.insert(p.sound).second)
+                log("audio: cannot decode '", p.sound->path, "': ", later->error());
+            return false;
+        }
+    }
+    if (!chunk) return false;
     // Starting over a playing chunk makes the mixer report the old one with the new serial, so
     // clear the channel ourselves first.
     if (Mix_Playing(p.channel)) {
@@ -115,7 +133,7 @@ bool SdlMixerBackend::start(const PlayStart& p) {
         serial_[p.channel] = p.serial;
     }
     // The cut is applied on the engine clock, so the mixer plays the whole thing.
-    if (Mix_PlayChannelTimed(p.channel, buffer->chunk(), p.loops < 0 ? -1 : p.loops, -1) < 0) {
+    if (Mix_PlayChannelTimed(p.channel, chunk, p.loops < 0 ? -1 : p.loops, -1) < 0) {
         forget(p.channel);
         log("audio: SDL_mixer refused '", p.sound->path, "': ", Mix_GetError());
         return false;

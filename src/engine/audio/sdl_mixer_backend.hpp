@@ -14,6 +14,8 @@
 // hook runs with the audio lock held.
 #include <cstdint>
 #include <mutex>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/audio/audio_backend.hpp"
@@ -30,8 +32,11 @@ class SdlMixerBackend : public AudioBackend {
 
     // Opens the device (SDL's audio subsystem included) and allocates the channels. Only one
     // backend may be open at a time, because SDL_mixer's finished hook has no user data. Returns
-    // false, with one log line, when the device cannot open; every call then does nothing.
+    // false when the device cannot open (lastError() says why); every call then does nothing.
     bool open(int frequency = 44100, int chunkSize = 1024);
+    const std::string& lastError() const { return lastError_; }
+    // Compressed files from this size on decode on a worker thread.
+    static constexpr std::uintmax_t kBackgroundBytes = 256 * 1024;
     void close();
     bool isOpen() const { return open_; }
 
@@ -51,6 +56,9 @@ class SdlMixerBackend : public AudioBackend {
 
     bool open_ = false;
     bool ownsSubsystem_ = false;
+    std::string lastError_;
+    // Sounds whose background decoding failed, logged once each.
+    std::unordered_set<const SoundData*> undecodable_;
     int sentVolume_[kMixerChannels] = {};
 
     // Shared with the audio thread.

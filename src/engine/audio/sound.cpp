@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/audio/audio_backend.hpp"
@@ -59,6 +60,82 @@ DecodedSound decodeWithMixer(const std::string& file) {
     out.lengthMs = mixerBytesToMs(chunk->alen);
     out.buffer = std::make_unique<MixerChunkBuffer>(chunk);
     return out;
+}
+
+BackgroundChunkBuffer::BackgroundChunkBuffer(std::string file, bool keepSamples) : file_(std::move(file)) {
+    worker_ = std::thread([this, keepSamples] {
+        Mix_Chunk* chunk = Mix_LoadWAV(file_.c_str());
+        if (!chunk) {
+            // SDL keeps its error text per thread.
+            error_ = SDL_GetError();
+            if (error_.empty()) error_ = "cannot decode";
+            return;
+        }
+        ok_ = true;
+        lengthMs_ = mixerBytesToMs(chunk->alen);
+        if (keepSamples)
+            chunk_ = chunk;
+        else
+            Mix_FreeChunk(chunk);
+    });
+}
+
+BackgroundChunkBuffer::~BackgroundChunkBuffer() {
+    wait();
+    if (chunk_) Mix_FreeChunk(chunk_);
+}
+
+void BackgroundChunkBuffer::wait() const {
+    if (worker_.joinable()) worker_.join();
+}
+
+Mix_Chunk* BackgroundChunkBuffer::chunk() const {
+    wait();
+    return chunk_;
+}
+
+bool BackgroundChunkBuffer::ok() const {
+    wait();
+    return ok_;
+}
+
+const std::string& BackgroundChunkBuffer::error() const {
+    wait();
+    return error_;
+}
+
+double BackgroundChunkBuffer::lengthMs() const {
+    wait();
+    return lengthMs_;
+}
+
+DecodedSound decodeWithMixerInBackground(const std::string& file, bool keepSamples) {
+    DecodedSound out;
+    std::uint8_t head[4] = {};
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    const std::size_t got = f ? std::fread(head, 1, sizeof head, f) : 0;
+    if (f) std::fclose(f);
+    if (!f) {
+        out.error = "cannot open the file";
+        return out;
+    }
+    // An ID3 tag or an MPEG frame sync, or an Ogg page.
+    const bool mp3 = got >= 3 && ((head[0] == 'I' && head[1] == 'D' && head[2] == '3') ||
+                                  (head[0] == 0xFF && (head[1] & 0xE0) == 0xE0));
+    // Named .mp3 or .ogg, a file may still hold WAV data, which the mixer reads as well.
+    const bool other = got == 4 && (std::memcmp(head, "OggS", 4) == 0 || std::memcmp(head, "RIFF", 4) == 0);
+    if (!mp3 && !other) {
+        out.error = "not sound data the mixer reads";
+        return out;
+    }
+    out.ok = true;
+    out.buffer = std::make_unique<BackgroundChunkBuffer>(file, keepSamples);
+    return out;
+}
+
+double decodedLengthMs(const SoundData& sound) {
+    if (const auto* b = dynamic_cast<const BackgroundChunkBuffer*>(sound.buffer.get())) return b->lengthMs();
+    return sound.lengthMs;
 }
 
 namespace {

@@ -124,7 +124,11 @@ DecodedSound VirtualBackend::decode(const std::string& file) {
         out.lengthMs = it->second.lengthMs;
         return out;
     }
-    DecodedSound out = DecodingMixer::instance().ready() ? decodeWithMixer(file) : lengthFromHeader(file);
+    if (!DecodingMixer::instance().ready()) return lengthFromHeader(file);
+    // Long compressed pieces are measured on a worker thread; the first play waits for it.
+    const std::string ext = std::filesystem::path(file).extension().string();
+    if (size >= kBackgroundBytes && (ext == ".mp3" || ext == ".ogg")) return decodeWithMixerInBackground(file, false);
+    DecodedSound out = decodeWithMixer(file);
     if (!out.ok) return out;
     // Only the length matters here; the samples are dropped at once.
     out.buffer.reset();
@@ -132,8 +136,24 @@ DecodedSound VirtualBackend::decode(const std::string& file) {
     return out;
 }
 
+double VirtualBackend::lengthOf(const SoundData& sound) {
+    const auto* later = dynamic_cast<const BackgroundChunkBuffer*>(sound.buffer.get());
+    if (!later) return sound.lengthMs;
+    if (!later->ok()) return -1.0;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(later->file(), ec);
+    if (!ec) knownLengths()[later->file()] = {size, later->lengthMs()};
+    return later->lengthMs();
+}
+
 bool VirtualBackend::start(const PlayStart& p) {
     if (!valid(p.channel) || !p.sound) return false;
+    const double lengthMs = lengthOf(*p.sound);
+    if (lengthMs < 0.0) {
+        const auto* later = static_cast<const BackgroundChunkBuffer*>(p.sound->buffer.get());
+        if (undecodable_.insert(p.sound).second) log("audio: cannot decode '", p.sound->path, "': ", later->error());
+        return false;
+    }
     // The mixer halts before it starts; a play still here would be a bookkeeping fault upstream.
     if (live_[p.channel].record >= 0) halt(p.channel, PlayEnd::Replaced, p.nowMs);
 
@@ -145,7 +165,7 @@ bool VirtualBackend::start(const PlayStart& p) {
     r.loops = p.loops;
     r.cutMs = p.cutMs;
     r.fadeInMs = p.fadeInMs;
-    r.lengthMs = p.sound->lengthMs;
+    r.lengthMs = lengthMs;
     r.startMs = p.nowMs;
     r.gains.push_back({p.nowMs, p.gain});
     plays_.push_back(std::move(r));
@@ -153,7 +173,7 @@ bool VirtualBackend::start(const PlayStart& p) {
     Live& l = live_[p.channel];
     l = Live{};
     l.record = static_cast<int>(plays_.size() - 1);
-    l.endMs = p.loops < 0 ? INFINITY : p.nowMs + p.sound->lengthMs * (p.loops + 1);
+    l.endMs = p.loops < 0 ? INFINITY : p.nowMs + lengthMs * (p.loops + 1);
     l.how = PlayEnd::Ended;
     if (p.cutMs > 0.0 && p.nowMs + p.cutMs < l.endMs) {
         l.endMs = p.nowMs + p.cutMs;

@@ -9,6 +9,7 @@
 // session that runs silent for real (no sound device) keeps only the plays still sounding.
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/audio/audio_backend.hpp"
@@ -52,6 +53,8 @@ struct StopRecord {
 
 class VirtualBackend : public AudioBackend {
   public:
+    // Compressed files from this size on are measured on a worker thread.
+    static constexpr std::uintmax_t kBackgroundBytes = 256 * 1024;
     // Length of every sound is learnt once per file per process, so the harness can build many
     // engines that load the same music without decoding it again.
     VirtualBackend();
@@ -89,11 +92,15 @@ class VirtualBackend : public AudioBackend {
         double pausedAtMs = 0.0;
     };
     static bool valid(int channel) { return channel >= 1 && channel <= kAudioChannels; }
+    // A sound's length, waiting for its background measuring; negative when that failed.
+    static double lengthOf(const SoundData& sound);
 
     // Without history: drops the records no channel holds.
     void dropEnded();
 
     bool keepHistory_ = true;
+    // Sounds whose background measuring failed, logged once each.
+    std::unordered_set<const SoundData*> undecodable_;
     Live live_[kMixerChannels];
     double gains_[kMixerChannels];
     std::vector<PlayRecord> plays_;

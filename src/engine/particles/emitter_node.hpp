@@ -14,8 +14,6 @@
 
 namespace eng {
 
-class SdlRenderer;
-
 class EmitterNode : public DisplayObject {
 public:
     EmitterNode(Emitter emitter, PictureRef texture);
@@ -43,6 +41,7 @@ public:
 
     // The SDL mode the particles draw with. A pair that needs a custom mode falls back where the
     // renderer takes none (software): 1/1 to additive, any other pair to normal with one log line.
+    // Defined with the drawing, in render/node_drawers.cpp.
     SDL_BlendMode blendMode(bool customModes) const;
 
 protected:
@@ -59,8 +58,5 @@ using EmitterRef = std::shared_ptr<EmitterNode>;
 // The transform from obj's local frame into ancestor's local frame (the ancestor's own transform
 // excluded); the whole chain when ancestor is not an ancestor.
 Affine transformToAncestor(const DisplayObject& obj, const DisplayObject* ancestor);
-
-// Draws emitter nodes through the SDL renderer.
-void installEmitterDrawer(SdlRenderer& renderer);
 
 }  // namespace eng

@@ -1,7 +1,8 @@
 #pragma once
 // A liquid system on the stage: a display node (no bounds, no hit area) at any layer of a view.
 // Its particles live in the world's frame, which is the node's parent frame, and are drawn there
-// as textured quads of side 2 × drawn radius, tinted per particle, in birth order, in one call.
+// as textured quads of side 2 × drawn radius, tinted per particle, in birth order, in one call
+// (render/node_drawers.cpp).
 // Removing the node (or its view) destroys the system; later calls on a removed node do nothing.
 #include <memory>
 
@@ -10,8 +11,6 @@
 #include "engine/physics/physics_world.hpp"
 
 namespace eng {
-
-class SdlRenderer;
 
 class LiquidNode : public DisplayObject {
 public:
@@ -36,7 +35,5 @@ private:
     PictureRef texture_;
 };
 using LiquidRef = std::shared_ptr<LiquidNode>;
-
-void installLiquidDrawer(SdlRenderer& renderer);
 
 }  // namespace eng

@@ -23,20 +23,38 @@ std::string PictureCache::doubledName(const std::string& path) {
 bool loadPictureFile(const std::string& file, Picture& out) {
     SDL_Surface* raw = IMG_Load(file.c_str());
     if (!raw) return false;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(raw);
-    if (!rgba) return false;
-    out.pixelW = rgba->w;
-    out.pixelH = rgba->h;
-    out.rgba.resize(static_cast<std::size_t>(rgba->w) * rgba->h * 4);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y) {
-        std::memcpy(&out.rgba[static_cast<std::size_t>(y) * rgba->w * 4],
-                    static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
-                    static_cast<std::size_t>(rgba->w) * 4);
+    const int w = raw->w, h = raw->h;
+    out.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+    bool ok = false;
+    // Straight into the picture's pixels where SDL can convert the format directly; palettes
+    // need a converted surface first.
+    if (!SDL_ISPIXELFORMAT_INDEXED(raw->format->format)) {
+        SDL_LockSurface(raw);
+        ok = SDL_ConvertPixels(w, h, raw->format->format, raw->pixels, raw->pitch, SDL_PIXELFORMAT_ABGR8888,
+                               out.rgba.data(), w * 4) == 0;
+        SDL_UnlockSurface(raw);
     }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    if (!ok) {
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
+        if (rgba) {
+            SDL_LockSurface(rgba);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(&out.rgba[static_cast<std::size_t>(y) * w * 4],
+                            static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
+                            static_cast<std::size_t>(w) * 4);
+            SDL_UnlockSurface(rgba);
+            SDL_FreeSurface(rgba);
+            ok = true;
+        }
+    }
+    SDL_FreeSurface(raw);
+    if (!ok) {
+        out.rgba.clear();
+        out.rgba.shrink_to_fit();
+        return false;
+    }
+    out.pixelW = w;
+    out.pixelH = h;
     out.loaded = true;
     return true;
 }

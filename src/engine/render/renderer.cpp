@@ -1,9 +1,13 @@
 #include "engine/render/renderer.hpp"
 
+#include "engine/render/renderer_internal.hpp"
+
 #include <algorithm>
 #include <cmath>
 
 namespace eng {
+
+SdlRenderer* sdlRendererOf(Renderer& renderer) { return renderer.asSdl(); }
 
 PictureRef Renderer::capture(const Group& group, double contentScale) {
     const Bounds b = group.contentBounds();

@@ -41,10 +41,13 @@ public:
     // The largest texture side in pixels (the null renderer stands in with a common phone limit).
     int maxTextureSize() const { return maxTexture_; }
     virtual bool isNull() const { return false; }
-    // The SDL renderer doing the drawing, if any (modules register their kind drawers on it).
-    virtual SdlRenderer* asSdl() { return nullptr; }
 
 protected:
+    // The SDL renderer doing the drawing, if any. Engine-internal: reached through sdlRendererOf
+    // (render/renderer_internal.hpp), where the engine registers its kind drawers.
+    virtual SdlRenderer* asSdl() { return nullptr; }
+    friend SdlRenderer* sdlRendererOf(Renderer& renderer);
+
     Color clear_{0.0, 0.0, 0.0, 1.0};
     int maxTexture_ = 8192;
 };

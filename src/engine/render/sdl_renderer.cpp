@@ -365,14 +365,17 @@ bool SdlRenderer::joinBatch(const TextureView& tex, SDL_BlendMode mode) {
     return false;
 }
 
+void SdlRenderer::openBatch(const TextureView& tex, SDL_BlendMode mode) {
+    if (joinBatch(tex, mode)) return;
+    flush();
+    batch_.texture = tex.texture;
+    batch_.shared = tex.shared;
+    batch_.mode = mode;
+}
+
 void SdlRenderer::submit(const Mesh& mesh, const Affine& m, const TextureView& tex, SDL_Color c, SDL_BlendMode mode) {
     if (mesh.empty()) return;
-    if (!joinBatch(tex, mode)) {
-        flush();
-        batch_.texture = tex.texture;
-        batch_.shared = tex.shared;
-        batch_.mode = mode;
-    }
+    openBatch(tex, mode);
     const int base = static_cast<int>(batch_.vertices.size());
     for (const MeshVertex& v : mesh.vertices) {
         const Point p = m.apply(v.x, v.y);
@@ -386,12 +389,7 @@ void SdlRenderer::submit(const Mesh& mesh, const Affine& m, const TextureView& t
 void SdlRenderer::submitVertices(const SDL_Vertex* vertices, int vertexCount, const int* indices, int indexCount,
                                  const TextureView& tex, SDL_BlendMode mode) {
     if (indexCount <= 0 || vertexCount <= 0) return;
-    if (!joinBatch(tex, mode)) {
-        flush();
-        batch_.texture = tex.texture;
-        batch_.shared = tex.shared;
-        batch_.mode = mode;
-    }
+    openBatch(tex, mode);
     const int base = static_cast<int>(batch_.vertices.size());
     batch_.vertices.insert(batch_.vertices.end(), vertices, vertices + vertexCount);
     if (!tex.texture)

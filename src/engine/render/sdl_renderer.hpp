@@ -186,6 +186,8 @@ private:
     }
     // Whether draws with tex and mode can join the pending batch; makes it the batch's if so.
     bool joinBatch(const TextureView& tex, SDL_BlendMode mode);
+    // Joins the pending batch, or sends it and starts a new one for tex and mode.
+    void openBatch(const TextureView& tex, SDL_BlendMode mode);
     void setClip(const std::optional<SDL_Rect>& clip);
 
     // The current render target, so nested targets (masks in snapshots in captures) come back
