@@ -148,7 +148,6 @@ void registerscenes(Game& game) {
     registerpodium(game);
     registerprewash(game);
     registermainwash(game);
-    registerCarSelectionScenes(game);
     registerCarSelectionScenes(game, std::make_shared<GamePrompts>(game));
     registerLaboratoryScene(game);
     registerInfoScene(game);
