@@ -349,21 +349,45 @@ void expectSkeletons(std::span<const AssetSkeleton> rows) {
     }
 }
 
-void expectListed(const std::vector<std::string>& paths) {
+namespace {
+
+// Every row of the pipeline's lists, with the list it came from.
+std::vector<std::pair<nlohmann::json, std::string>> listedRows() {
     const fs::path assets = fs::path(GLIMMERBAY_SOURCE_DIR) / "assets";
     std::vector<fs::path> files{assets / "manifest.json"};
     if (fs::is_directory(assets / "manifest.d"))
         for (const auto& e : fs::directory_iterator(assets / "manifest.d"))
             if (e.path().extension() == ".json") files.push_back(e.path());
-    std::set<std::string> listed;
+    std::vector<std::pair<nlohmann::json, std::string>> rows;
     for (const auto& file : files) {
         const auto manifest = nlohmann::json::parse(readWholeFile(file.string()), nullptr, false);
         if (manifest.is_discarded() || !manifest.contains("outputs")) {
             ADD_FAILURE() << file << ": bad JSON";
             continue;
         }
-        for (const auto& e : manifest["outputs"]) listed.insert(e.value("path", ""));
+        for (const auto& e : manifest["outputs"]) rows.emplace_back(e, file.filename().string());
     }
+    return rows;
+}
+
+}  // namespace
+
+void expectEveryListedFileBuilt() {
+    std::set<std::string> seen;
+    for (const auto& [e, list] : listedRows()) {
+        const std::string path = e.value("path", "");
+        const std::string kind = e.value("kind", "");
+        EXPECT_TRUE(seen.insert(path).second) << path << ": listed twice (again in " << list << ")";
+        EXPECT_TRUE(fs::is_regular_file(resourceFile(path))) << path << ": listed in " << list << " but not built";
+        if ((kind == "picture" || kind == "sheet" || kind == "composite") && e.value("double", true)) {
+            EXPECT_TRUE(fs::is_regular_file(resourceFile(doubledPath(path)))) << doubledPath(path) << ": not built";
+        }
+    }
+}
+
+void expectListed(const std::vector<std::string>& paths) {
+    std::set<std::string> listed;
+    for (const auto& [e, list] : listedRows()) listed.insert(e.value("path", ""));
     for (const auto& path : paths) {
         EXPECT_TRUE(listed.count(path)) << path << ": not in the pipeline's list";
         EXPECT_TRUE(fs::is_regular_file(resourceFile(path))) << path << ": not built";

@@ -50,6 +50,9 @@ void expectPictures(std::span<const AssetPicture> rows);  // sizes, twins, file 
 void expectSounds(std::span<const AssetSound> rows);
 void expectEmitters(std::span<const char* const> paths);  // read without a warning, textures present
 void expectSkeletons(std::span<const AssetSkeleton> rows);
+// Every file the pipeline lists (assets/manifest.json and assets/manifest.d/*.json) was built, with
+// its "@2x" twin where it has one, and no path is listed twice.
+void expectEveryListedFileBuilt();
 // Every path is built and listed by the pipeline (assets/manifest.json or assets/manifest.d/*.json).
 void expectListed(const std::vector<std::string>& paths);
 

@@ -43,7 +43,7 @@ class RecordingPrompts : public game::CarSelectionPrompts {
         banner = engine_.newRect(view, -300, 320, 200, 60);
         banner->setAnchor(0.0, 1.0);
         sheet = engine_.newImageSheet("werbung/icons.png", 32, 32, 2, 64, 32);
-        icon = engine_.newSprite(view, sheet, {eng::Sequence{.name = "spin", .start = 1, .count = 2, .timeMs = 200}},
+        icon = engine_.newSprite(view, sheet, {eng::Sequence{.name = "spin", .start = 1, .count = 2, .frames = {}, .timeMs = 200, .loopCount = 0, .sheet = {}}},
                                  32, 32);
         icon->setAlpha(0.0);
     }
