@@ -62,8 +62,7 @@ class carselectionscreen : public eng::Scene {
     bool active_ = false;
 };
 
-// Registers the car selection (before the hub's registration, so the hub's stand-in of the same
-// name is not used). Without prompts the scene shows none.
+// Registers the car selection. Without prompts the scene shows none.
 void registerCarSelectionScenes(Game& game, std::shared_ptr<CarSelectionPrompts> prompts = nullptr);
 
 }  // namespace game

@@ -105,9 +105,7 @@ private:
     std::array<eng::Point, 2> tubeBase_{};
 };
 
-// Registers the title "startscreen" and the hub "gamescreen" (and stand-ins for the hub's targets
-// that do not exist yet: "carselectionscreen", "infoscreen", "laboratory"). Call before the
-// shell's registerscenes, so its title placeholder is not used.
+// Registers the title "startscreen" and the hub "gamescreen".
 void registerHubScenes(Game& game);
 
 }  // namespace game

@@ -110,8 +110,7 @@ class infoscreen : public eng::Scene {
     double bodyY_ = 0.0, headY_ = 0.0;
 };
 
-// Registers the info scene "infoscreen". Call before registerHubScenes, so the hub's stand-in
-// for the name is not used.
+// Registers the info scene "infoscreen".
 void registerInfoScene(Game& game);
 
 }  // namespace game

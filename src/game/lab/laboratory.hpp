@@ -110,8 +110,7 @@ private:
     eng::FrameListenerHandle pushFrame_, soundFrame_;
 };
 
-// Registers the laboratory under its name. Call before registerHubScenes, so the hub's stand-in
-// for the name is not used.
+// Registers the laboratory under its name.
 void registerLaboratoryScene(Game& game);
 
 }  // namespace game

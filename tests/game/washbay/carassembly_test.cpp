@@ -156,7 +156,9 @@ TEST_F(CarAssemblyTest, TyresDriverAndExhaustStandWhereTheCatalogueSays) {
                   "images/cars/tires/mask_tire_" + std::to_string(pc.rtire) + "@2x.png");
         EXPECT_NEAR(c.offsetX, pc.smokeX, kEps);
         EXPECT_NEAR(c.offsetY, pc.smokeY, kEps);
-        if (pc.car == 13) EXPECT_EQ(c.offsetY, 0.0);
+        if (pc.car == 13) {
+            EXPECT_EQ(c.offsetY, 0.0);
+        }
         EXPECT_NEAR(c.carsmoke_emitter->x() - c.carshadow->x(), pc.smokeX, 1e-6);
         EXPECT_NEAR(c.carsmoke_emitter->y() - c.carshadow->y(), pc.smokeY, 1e-6);
     }
