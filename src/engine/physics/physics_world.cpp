@@ -195,16 +195,17 @@ void PhysicsWorld::step() {
 BodyHandle PhysicsWorld::addBody(BodyClient* client, const BodyDef& def) {
     // Shapes are checked and converted now: the outline bitmap is only borrowed for this call.
     std::vector<FixturePlan> plans;
+    const ShapePoint centre = def.centre.value_or(ShapePoint{});
     auto addPieces = [&](const std::vector<ConvexPiece>& pieces, const ShapeMaterial& m) {
         for (const ConvexPiece& piece : pieces) {
             FixturePlan plan;
             plan.material = m;
             for (const ShapePoint& p : piece)
-                plan.points.push_back(toMetres(p.x + def.centre.x, p.y + def.centre.y));
+                plan.points.push_back(toMetres(p.x + centre.x, p.y + centre.y));
             plans.push_back(std::move(plan));
         }
     };
-    const bool centreOk = usable2(def.centre.x, def.centre.y);
+    const bool centreOk = usable2(centre.x, centre.y);
     if (!centreOk) log(def.name, ": body centre is not finite or out of range, no shapes made");
     for (const ShapeDef& s : def.shapes) {
         if (!centreOk) break;
@@ -226,7 +227,7 @@ BodyHandle PhysicsWorld::addBody(BodyClient* client, const BodyDef& def) {
                 }
                 FixturePlan plan;
                 plan.circle = true;
-                plan.centre = toMetres(s.offset.x + def.centre.x, s.offset.y + def.centre.y);
+                plan.centre = toMetres(s.offset.x + centre.x, s.offset.y + centre.y);
                 plan.radius = toMetres(s.radius);
                 plan.material = s.material;
                 plans.push_back(std::move(plan));

@@ -25,6 +25,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,8 +108,9 @@ struct BodyDef {
     BodyType type = BodyType::Dynamic;
     // The picture's centre in the body's frame (content units). The body's origin is the
     // object's anchor point, so for anchor (ax, ay) on a w × h picture this is
-    // ((0.5 − ax)·w, (0.5 − ay)·h). Object scale is never applied.
-    ShapePoint centre;
+    // ((0.5 − ax)·w, (0.5 − ay)·h). Object scale is never applied. Unset: (0, 0) for the world,
+    // and for a display object's body the picture's centre from its anchor (body_binding.hpp).
+    std::optional<ShapePoint> centre;
     std::vector<ShapeDef> shapes;
     bool fixedRotation = false;
     double linearDamping = 0.0;
