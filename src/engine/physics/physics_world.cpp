@@ -58,6 +58,16 @@ BodyType fromBox2D(b2BodyType t) {
     }
 }
 
+Pose poseOf(const b2Body* b) {
+    const b2Vec2 p = b->GetPosition();
+    return Pose{p.x * kUnitsPerMetre, p.y * kUnitsPerMetre, b->GetAngle() / kDegToRad};
+}
+
+PhysicsVector velocityOf(const b2Body* b) {
+    const b2Vec2 v = b->GetLinearVelocity();
+    return PhysicsVector{v.x * kUnitsPerMetre, v.y * kUnitsPerMetre};
+}
+
 }  // namespace
 
 // A fixture ready for Box2D: validated, in metres, in the body's frame.
@@ -180,10 +190,8 @@ void PhysicsWorld::step() {
     for (const BodyHandle h : bodies_.handles()) {
         const BodySlot* s = bodies_.get(h);
         if (!s || !s->body || !s->client || s->body->GetType() == b2_staticBody) continue;
-        const b2Vec2 p = s->body->GetPosition();
-        const Pose pose{p.x * kUnitsPerMetre, p.y * kUnitsPerMetre, s->body->GetAngle() / kDegToRad};
         syncing_ = h;
-        s->client->setPoseFromBody(pose);
+        s->client->setPoseFromBody(poseOf(s->body));
         syncing_ = BodyHandle{};
     }
     locked_ = false;
@@ -333,15 +341,13 @@ b2Body* PhysicsWorld::box2dBody(BodyHandle h) const { return bodyOf(h); }
 PhysicsWorld::BodyState PhysicsWorld::readState(const b2Body* b) const {
     BodyState st;
     st.type = fromBox2D(b->GetType());
-    const b2Vec2 p = b->GetPosition();
-    st.pose = Pose{p.x * kUnitsPerMetre, p.y * kUnitsPerMetre, b->GetAngle() / kDegToRad};
+    st.pose = poseOf(b);
     st.fixedRotation = b->IsFixedRotation();
     st.linearDamping = b->GetLinearDamping();
     st.angularDamping = b->GetAngularDamping();
     st.sleepingAllowed = b->IsSleepingAllowed();
     st.awake = b->IsAwake();
-    const b2Vec2 v = b->GetLinearVelocity();
-    st.velocity = PhysicsVector{v.x * kUnitsPerMetre, v.y * kUnitsPerMetre};
+    st.velocity = velocityOf(b);
     st.angularVelocity = b->GetAngularVelocity() / kDegToRad;
     st.mass = b->GetMass();
     std::size_t n = 0, sensors = 0;
@@ -356,9 +362,9 @@ PhysicsWorld::BodyState PhysicsWorld::readState(const b2Body* b) const {
 
 // [SECTION] Bodies: run-time properties
 //
-// Reads of a made body come from Box2D; of a pending one, from its creation values; of a dead
-// handle, the defaults. Writes check liveness now and again when they run, since a queued write
-// may find its body gone.
+// Every property has one form: its read goes through readBody (a made body from Box2D, a
+// pending one from its creation values, a dead handle the defaults) and its write through
+// editBody (checked now and again when it runs, since a queued write may find its body gone).
 
 template <class T, class F>
 T PhysicsWorld::readBody(BodyHandle h, F&& fromBody, T BodyState::*field) const {
@@ -366,6 +372,14 @@ T PhysicsWorld::readBody(BodyHandle h, F&& fromBody, T BodyState::*field) const 
     if (!s) return BodyState{}.*field;
     if (s->body) return static_cast<T>(fromBody(s->body));
     return s->pending.*field;
+}
+
+template <class F>
+void PhysicsWorld::editBody(BodyHandle h, F&& fn) {
+    if (!isAlive(h)) return;
+    edit([this, h, fn = std::forward<F>(fn)] {
+        if (b2Body* b = bodyOf(h)) fn(*b);
+    });
 }
 
 void PhysicsWorld::setBodyPose(BodyHandle h, const Pose& pose) {
@@ -377,136 +391,88 @@ void PhysicsWorld::setBodyPose(BodyHandle h, const Pose& pose) {
             ") is not finite or out of range, ignored");
         return;
     }
-    edit([this, h, pose] {
-        if (b2Body* b = bodyOf(h)) {
-            b->SetTransform(toMetres(pose.x, pose.y), static_cast<float>(pose.rotationDeg * kDegToRad));
-            b->SetAwake(true);
-        }
+    editBody(h, [pose](b2Body& b) {
+        b.SetTransform(toMetres(pose.x, pose.y), static_cast<float>(pose.rotationDeg * kDegToRad));
+        b.SetAwake(true);
     });
 }
 
-Pose PhysicsWorld::bodyPose(BodyHandle h) const {
-    return readBody(
-        h,
-        [](const b2Body* b) {
-            const b2Vec2 p = b->GetPosition();
-            return Pose{p.x * kUnitsPerMetre, p.y * kUnitsPerMetre, b->GetAngle() / kDegToRad};
-        },
-        &BodyState::pose);
-}
+Pose PhysicsWorld::bodyPose(BodyHandle h) const { return readBody(h, poseOf, &BodyState::pose); }
 
 BodyType PhysicsWorld::type(BodyHandle h) const {
-    return readBody(
-        h, [](const b2Body* b) { return fromBox2D(b->GetType()); }, &BodyState::type);
+    return readBody(h, [](const b2Body* b) { return fromBox2D(b->GetType()); }, &BodyState::type);
 }
 
 void PhysicsWorld::setType(BodyHandle h, BodyType t) {
-    if (!isAlive(h)) return;
-    edit([this, h, t] {
-        if (b2Body* b = bodyOf(h)) {
-            if (b->GetType() == toBox2D(t)) return;
-            b->SetType(toBox2D(t));
-            if (t != BodyType::Static) b->SetAwake(true);
-        }
+    editBody(h, [t](b2Body& b) {
+        if (b.GetType() == toBox2D(t)) return;
+        b.SetType(toBox2D(t));
+        if (t != BodyType::Static) b.SetAwake(true);
     });
 }
 
 bool PhysicsWorld::isFixedRotation(BodyHandle h) const {
-    return readBody(
-        h, [](const b2Body* b) { return b->IsFixedRotation(); }, &BodyState::fixedRotation);
+    return readBody(h, [](const b2Body* b) { return b->IsFixedRotation(); }, &BodyState::fixedRotation);
 }
 
 void PhysicsWorld::setFixedRotation(BodyHandle h, bool on) {
-    if (!isAlive(h)) return;
-    edit([this, h, on] {
-        if (b2Body* b = bodyOf(h)) b->SetFixedRotation(on);
-    });
+    editBody(h, [on](b2Body& b) { b.SetFixedRotation(on); });
 }
 
 double PhysicsWorld::linearDamping(BodyHandle h) const {
-    return readBody(
-        h, [](const b2Body* b) { return b->GetLinearDamping(); }, &BodyState::linearDamping);
+    return readBody(h, [](const b2Body* b) { return b->GetLinearDamping(); }, &BodyState::linearDamping);
 }
 
 void PhysicsWorld::setLinearDamping(BodyHandle h, double d) {
-    if (!isAlive(h)) return;
-    const float v = static_cast<float>(nonNegative(d));
-    edit([this, h, v] {
-        if (b2Body* b = bodyOf(h)) b->SetLinearDamping(v);
-    });
+    editBody(h, [v = static_cast<float>(nonNegative(d))](b2Body& b) { b.SetLinearDamping(v); });
 }
 
 double PhysicsWorld::angularDamping(BodyHandle h) const {
-    return readBody(
-        h, [](const b2Body* b) { return b->GetAngularDamping(); }, &BodyState::angularDamping);
+    return readBody(h, [](const b2Body* b) { return b->GetAngularDamping(); }, &BodyState::angularDamping);
 }
 
 void PhysicsWorld::setAngularDamping(BodyHandle h, double d) {
-    if (!isAlive(h)) return;
-    const float v = static_cast<float>(nonNegative(d));
-    edit([this, h, v] {
-        if (b2Body* b = bodyOf(h)) b->SetAngularDamping(v);
-    });
+    editBody(h, [v = static_cast<float>(nonNegative(d))](b2Body& b) { b.SetAngularDamping(v); });
 }
 
 bool PhysicsWorld::isSleepingAllowed(BodyHandle h) const {
-    return readBody(
-        h, [](const b2Body* b) { return b->IsSleepingAllowed(); }, &BodyState::sleepingAllowed);
+    return readBody(h, [](const b2Body* b) { return b->IsSleepingAllowed(); }, &BodyState::sleepingAllowed);
 }
 
 void PhysicsWorld::setSleepingAllowed(BodyHandle h, bool on) {
-    if (!isAlive(h)) return;
-    edit([this, h, on] {
-        if (b2Body* b = bodyOf(h)) b->SetSleepingAllowed(on);
-    });
+    editBody(h, [on](b2Body& b) { b.SetSleepingAllowed(on); });
 }
 
 bool PhysicsWorld::isAwake(BodyHandle h) const {
-    return readBody(
-        h, [](const b2Body* b) { return b->IsAwake(); }, &BodyState::awake);
+    return readBody(h, [](const b2Body* b) { return b->IsAwake(); }, &BodyState::awake);
 }
 
 void PhysicsWorld::setAwake(BodyHandle h, bool on) {
-    if (!isAlive(h)) return;
-    edit([this, h, on] {
-        if (b2Body* b = bodyOf(h)) b->SetAwake(on);
-    });
+    editBody(h, [on](b2Body& b) { b.SetAwake(on); });
 }
 
 bool PhysicsWorld::isSensor(BodyHandle h) const {
-    return readBody(
-        h, [this](const b2Body* b) { return readState(b).sensor; }, &BodyState::sensor);
+    return readBody(h, [this](const b2Body* b) { return readState(b).sensor; }, &BodyState::sensor);
 }
 
 void PhysicsWorld::setSensor(BodyHandle h, bool on) {
-    if (!isAlive(h)) return;
-    edit([this, h, on] {
-        if (b2Body* b = bodyOf(h))
-            for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->SetSensor(on);
+    editBody(h, [on](b2Body& b) {
+        for (b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) f->SetSensor(on);
     });
 }
 
 void PhysicsWorld::setFilter(BodyHandle h, std::uint16_t category, std::uint16_t mask, std::int16_t group) {
-    if (!isAlive(h)) return;
-    edit([this, h, category, mask, group] {
-        if (b2Body* b = bodyOf(h)) {
-            b2Filter filter;
-            filter.categoryBits = category;
-            filter.maskBits = mask;
-            filter.groupIndex = group;
-            for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->SetFilterData(filter);
-        }
+    b2Filter filter;
+    filter.categoryBits = category;
+    filter.maskBits = mask;
+    filter.groupIndex = group;
+    editBody(h, [filter](b2Body& b) {
+        for (b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) f->SetFilterData(filter);
     });
 }
 
 PhysicsVector PhysicsWorld::linearVelocity(BodyHandle h) const {
-    return readBody(
-        h,
-        [](const b2Body* b) {
-            const b2Vec2 v = b->GetLinearVelocity();
-            return PhysicsVector{v.x * kUnitsPerMetre, v.y * kUnitsPerMetre};
-        },
-        &BodyState::velocity);
+    return readBody(h, velocityOf, &BodyState::velocity);
 }
 
 void PhysicsWorld::setLinearVelocity(BodyHandle h, double vx, double vy) {
@@ -515,9 +481,7 @@ void PhysicsWorld::setLinearVelocity(BodyHandle h, double vx, double vy) {
         log(bodies_.get(h)->name, ": velocity (", vx, ", ", vy, ") is not finite or out of range, ignored");
         return;
     }
-    edit([this, h, vx, vy] {
-        if (b2Body* b = bodyOf(h)) b->SetLinearVelocity(toMetres(vx, vy));
-    });
+    editBody(h, [v = toMetres(vx, vy)](b2Body& b) { b.SetLinearVelocity(v); });
 }
 
 double PhysicsWorld::angularVelocity(BodyHandle h) const {
@@ -531,19 +495,15 @@ void PhysicsWorld::setAngularVelocity(BodyHandle h, double degPerS) {
         log(bodies_.get(h)->name, ": angular velocity ", degPerS, " is not finite or out of range, ignored");
         return;
     }
-    edit([this, h, degPerS] {
-        if (b2Body* b = bodyOf(h)) b->SetAngularVelocity(static_cast<float>(degPerS * kDegToRad));
-    });
+    editBody(h, [w = static_cast<float>(degPerS * kDegToRad)](b2Body& b) { b.SetAngularVelocity(w); });
 }
 
 double PhysicsWorld::mass(BodyHandle h) const {
-    return readBody(
-        h, [](const b2Body* b) { return b->GetMass(); }, &BodyState::mass);
+    return readBody(h, [](const b2Body* b) { return b->GetMass(); }, &BodyState::mass);
 }
 
 std::size_t PhysicsWorld::fixtureCount(BodyHandle h) const {
-    return readBody(
-        h, [this](const b2Body* b) { return readState(b).fixtures; }, &BodyState::fixtures);
+    return readBody(h, [this](const b2Body* b) { return readState(b).fixtures; }, &BodyState::fixtures);
 }
 
 // [SECTION] Joints
