@@ -4,17 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/engine_context.hpp"
 #include "engine/core/errors.hpp"
 #include "engine/core/numbers.hpp"
 #include "engine/core/log.hpp"
 
 namespace eng {
 namespace {
-std::uint32_t gNextId = 1;
-std::function<void(DisplayObject&)> gRemovalHook;
-std::function<double()> gTimeSource;
-WrapMode gWrapX = WrapMode::Clamp;
-WrapMode gWrapY = WrapMode::Clamp;
 
 double clamp01(double v) {
     if (!(v >= 0.0)) return 0.0;  // NaN too
@@ -68,12 +64,19 @@ double Mask::coverageAt(double px, double py) const {
 
 // --- DisplayObject --------------------------------------------------------------------------
 
-DisplayObject::DisplayObject(ObjectKind kind) : kind_(kind), id_(gNextId++) {}
+DisplayObject::DisplayObject(ObjectKind kind)
+    : kind_(kind), context_(currentContextRef()), id_(context_->nextObjectId++) {}
 DisplayObject::~DisplayObject() = default;
 
-void DisplayObject::setRemovalHook(std::function<void(DisplayObject&)> hook) { gRemovalHook = std::move(hook); }
-void DisplayObject::setTimeSource(std::function<double()> now) { gTimeSource = std::move(now); }
-double DisplayObject::timeNow() { return gTimeSource ? gTimeSource() : 0.0; }
+void DisplayObject::setRemovalHook(std::function<void(DisplayObject&)> hook) {
+    currentContext().removalHook = std::move(hook);
+}
+void DisplayObject::setTimeSource(std::function<double()> now) { currentContext().timeSource = std::move(now); }
+double DisplayObject::timeNow() {
+    const EngineContext& c = currentContext();
+    return c.timeSource ? c.timeSource() : 0.0;
+}
+double DisplayObject::clockNow() const { return context_->timeSource ? context_->timeSource() : 0.0; }
 
 void DisplayObject::notifyTransform() {
     for (const auto& a : attachments_) a->onTransformWritten(*this);
@@ -167,7 +170,7 @@ void DisplayObject::removeSelf() {
     if (parent_) parent_->removeChild(this);
     removed_ = true;
     onRemove();
-    if (gRemovalHook) gRemovalHook(*this);
+    if (context_->removalHook) context_->removalHook(*this);
     auto attachments = std::move(attachments_);
     attachments_.clear();
     for (const auto& a : attachments) a->onRemoved(*this);
@@ -479,17 +482,17 @@ bool Image::setProp(Prop p, double v) {
 // --- Rect -----------------------------------------------------------------------------------
 
 void Rect::setDefaultWrap(WrapMode x, WrapMode y) {
-    gWrapX = x;
-    gWrapY = y;
+    currentContext().wrapX = x;
+    currentContext().wrapY = y;
 }
-WrapMode Rect::defaultWrapX() { return gWrapX; }
-WrapMode Rect::defaultWrapY() { return gWrapY; }
+WrapMode Rect::defaultWrapX() { return currentContext().wrapX; }
+WrapMode Rect::defaultWrapY() { return currentContext().wrapY; }
 
 void Rect::setTextureFill(std::optional<TextureFill> f) {
     if (!writable()) return;
     if (f) {
-        f->wrapX = gWrapX;
-        f->wrapY = gWrapY;
+        f->wrapX = context().wrapX;
+        f->wrapY = context().wrapY;
     }
     texFill_ = std::move(f);
 }
@@ -612,7 +615,7 @@ void Sprite::play() {
     if (!playing_ && finished_) entry_ = 1;
     finished_ = false;
     playing_ = true;
-    startMs_ = timeNow();
+    startMs_ = clockNow();
     startEntry_ = entry_;
     notify(SpritePhase::Began);
 }
@@ -629,7 +632,7 @@ void Sprite::setFrame(int e) {
     // A jump leaves the finished state: the next play() starts from the entry jumped to.
     finished_ = false;
     if (playing_) {
-        startMs_ = timeNow();
+        startMs_ = clockNow();
         startEntry_ = entry_;
     }
 }

@@ -61,6 +61,7 @@ enum class Prop {
 };
 
 struct TouchEvent;
+struct EngineContext;
 class Group;
 class DisplayObject;
 using ObjectRef = std::shared_ptr<DisplayObject>;
@@ -230,11 +231,16 @@ public:
     virtual bool getProp(Prop p, double& out) const;
     virtual bool setProp(Prop p, double v);
 
-    // Hooks called by removal; the engine uses these to end tweens and drop focus.
+    // Hooks called by removal; the engine uses these to end tweens and drop focus. The static
+    // forms act on the current engine's context (core/engine_context.hpp).
     static void setRemovalHook(std::function<void(DisplayObject&)> hook);
     // The engine clock's time, for objects that start timed playback (sprites).
     static void setTimeSource(std::function<double()> now);
     static double timeNow();
+    // The clock of the engine this object was made in.
+    double clockNow() const;
+    // The engine this object was made in.
+    const EngineContext& context() const { return *context_; }
 
 protected:
     friend class Group;
@@ -244,6 +250,7 @@ protected:
     bool writable() const { return !removed_; }
 
     ObjectKind kind_;
+    std::shared_ptr<EngineContext> context_;
     std::uint32_t id_;
     double x_ = 0.0, y_ = 0.0, rotation_ = 0.0, xScale_ = 1.0, yScale_ = 1.0;
     double anchorX_ = 0.5, anchorY_ = 0.5;

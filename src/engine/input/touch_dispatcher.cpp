@@ -36,14 +36,14 @@ void TouchDispatcher::queue(TouchPhase phase, double x, double y, int id) {
             break;
         }
     }
-    queue_.push_back({phase, x, y, id, false, nextInputSerial()});
+    queue_.push_back({phase, x, y, id, false, serials_->next()});
 }
 
 void TouchDispatcher::cancelAll() {
     Raw r;
     r.phase = TouchPhase::Cancelled;
     r.cancelAll = true;
-    r.serial = nextInputSerial();
+    r.serial = serials_->next();
     queue_.push_back(r);
 }
 
@@ -51,7 +51,7 @@ void TouchDispatcher::cancelAll() {
 
 void TouchDispatcher::dispatch(double nowMs) {
     // Touches queued by listeners get later serials and wait for the next frame.
-    const std::uint64_t end = inputSerialNow();
+    const std::uint64_t end = serials_->now();
     while (dispatchNext(nowMs, end)) {
     }
 }
