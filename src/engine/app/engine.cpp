@@ -163,7 +163,7 @@ void Engine::phaseDraw() {
     renderer_->drawFrame(*stage_, *topLevel_, letterbox_);
 }
 
-// --- Factories ------------------------------------------------------------------------------
+// [SECTION] Factories
 
 namespace {
 template <class T>

@@ -19,7 +19,7 @@ double clamp01(double v) {
 double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
 }  // namespace
 
-// --- Bounds ---------------------------------------------------------------------------------
+// [SECTION] Bounds
 
 void Bounds::add(Point p) {
     if (empty) {
@@ -62,7 +62,7 @@ double Mask::coverageAt(double px, double py) const {
     return lum * (c[3] / 255.0);
 }
 
-// --- DisplayObject --------------------------------------------------------------------------
+// [SECTION] DisplayObject
 
 DisplayObject::DisplayObject(ObjectKind kind)
     : kind_(kind), context_(currentContextRef()), id_(context_->nextObjectId++) {}
@@ -296,7 +296,7 @@ bool DisplayObject::setProp(Prop p, double v) {
     }
 }
 
-// --- Group ----------------------------------------------------------------------------------
+// [SECTION] Group
 
 bool Group::insert(const ObjectRef& child) { return insert(numChildren() + 1, child); }
 
@@ -383,7 +383,7 @@ void Group::onRemove() {
     }
 }
 
-// --- Container ------------------------------------------------------------------------------
+// [SECTION] Container
 
 void Container::setWidth(double w) {
     if (writable()) width_ = finiteOr(w, width_);
@@ -399,7 +399,7 @@ Bounds Container::clipRect() const {
 }
 Bounds Container::localBounds() const { return clipRect(); }
 
-// --- BoxObject ------------------------------------------------------------------------------
+// [SECTION] BoxObject
 
 Bounds BoxObject::box() const {
     Bounds b;
@@ -415,7 +415,7 @@ Point BoxObject::maskCentre() const {
     return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
 }
 
-// --- Image ----------------------------------------------------------------------------------
+// [SECTION] Image
 
 Image::Image(PictureRef pic, double w, double h) : BoxObject(ObjectKind::Image), picture_(std::move(pic)) {
     width_ = w;
@@ -479,7 +479,7 @@ bool Image::setProp(Prop p, double v) {
     return true;
 }
 
-// --- Rect -----------------------------------------------------------------------------------
+// [SECTION] Rect
 
 void Rect::setDefaultWrap(WrapMode x, WrapMode y) {
     currentContext().wrapX = x;
@@ -543,7 +543,7 @@ bool Rect::setProp(Prop p, double v) {
     return DisplayObject::setProp(p, v);
 }
 
-// --- Circle ---------------------------------------------------------------------------------
+// [SECTION] Circle
 
 Bounds Circle::localBounds() const {
     Bounds b;
@@ -553,7 +553,7 @@ Bounds Circle::localBounds() const {
 }
 bool Circle::hitsLocal(Point p) const { return p.x * p.x + p.y * p.y <= radius_ * radius_; }
 
-// --- Sprite ---------------------------------------------------------------------------------
+// [SECTION] Sprite
 
 Sprite::Sprite(SheetRef sheet, std::vector<Sequence> sequences, double w, double h)
     : BoxObject(ObjectKind::Sprite), sheet_(std::move(sheet)), sequences_(std::move(sequences)) {
@@ -662,7 +662,7 @@ void Sprite::advance(double nowMs) {
     }
 }
 
-// --- Polyline, Text -------------------------------------------------------------------------
+// [SECTION] Polyline, Text
 
 Bounds Polyline::localBounds() const {
     Bounds b;
