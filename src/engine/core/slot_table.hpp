@@ -1,6 +1,6 @@
 #pragma once
-// The one table behind every handle the engine hands out (timers, frame listeners, tweens, and
-// whatever else owns things the game names by handle).
+// The one table behind every handle the engine hands out: timers, frame listeners, tweens,
+// bodies, joints, liquid systems and skeleton track entries.
 //
 // A handle names a slot and the generation the slot had when the value went in. Erasing a value
 // destroys it at once (its callbacks and references go with it) and bumps the slot's generation,
