@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,73 @@ TEST(FrameLoop, AnObjectsFrameListenerStopsWithTheObject) {
     r->removeSelf();
     h.frames(3);
     EXPECT_EQ(calls, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Two engines in one process share nothing: object ids, the removal hook, the clock objects
+// read, the fill defaults and the error listeners all belong to the engine an object or a
+// callback comes from, whichever engine was made last.
+TEST(TwoEngines, ShareNoProcessState) {
+    support::Harness a;
+    support::Harness b;  // made last: the current engine between calls
+    eng::Engine& ea = a.engine();
+    eng::Engine& eb = b.engine();
+    a.advance(500);
+
+    // Ids count per engine, so the same build gives the same ids.
+    auto ra = ea.newRect(ea.stage(), 10, 10, 5, 5);
+    auto rb = eb.newRect(eb.stage(), 10, 10, 5, 5);
+    EXPECT_EQ(ra->id(), rb->id());
+    // Each object reads its own engine's clock.
+    EXPECT_GE(ra->clockNow(), 500.0);
+    EXPECT_EQ(rb->clockNow(), 0.0);
+
+    // Removing an object runs its own engine's removal hook: its tweens end at once.
+    auto token = std::make_shared<int>(0);
+    std::weak_ptr<int> held = token;
+    ea.tweens().to(ra, {{eng::Prop::X, 400}}, {.timeMs = 500, .onComplete = [token] {}});
+    token.reset();
+    ra->removeSelf();
+    EXPECT_TRUE(held.expired()) << "the tween still holds its callback: another engine's hook ran";
+
+    // Error listeners registered from inside an engine's callbacks hear that engine only.
+    std::vector<std::string> heardByA, heardByB;
+    ea.timers().after(0, [&](eng::TimerHandle, int) {
+        eng::errorListeners().add([&](const eng::ErrorEvent& e) {
+            heardByA.push_back(e.message);
+            return false;
+        });
+        // Fill defaults set by one engine's scene stay in that engine.
+        eng::Rect::setDefaultWrap(eng::WrapMode::Repeat, eng::WrapMode::MirroredRepeat);
+    });
+    eb.timers().after(0, [&](eng::TimerHandle, int) {
+        eng::errorListeners().add([&](const eng::ErrorEvent& e) {
+            heardByB.push_back(e.message);
+            return false;
+        });
+    });
+    a.frames(1);
+    b.frames(1);
+    ea.timers().after(0, [](eng::TimerHandle, int) { throw std::runtime_error("from a"); });
+    eb.timers().after(0, [](eng::TimerHandle, int) { throw std::runtime_error("from b"); });
+    a.frames(1);
+    b.frames(1);
+    EXPECT_EQ(heardByA, std::vector<std::string>{"from a"});
+    EXPECT_EQ(heardByB, std::vector<std::string>{"from b"});
+    EXPECT_EQ(a.errorCount(), 1u);
+    EXPECT_EQ(b.errorCount(), 1u);
+
+    eng::TextureFill fill;
+    auto fillA = ea.newRect(ea.stage(), 0, 0, 4, 4);
+    auto fillB = eb.newRect(eb.stage(), 0, 0, 4, 4);
+    fillA->setTextureFill(fill);
+    fillB->setTextureFill(fill);
+    EXPECT_EQ(fillA->textureFill()->wrapX, eng::WrapMode::Repeat);
+    EXPECT_EQ(fillB->textureFill()->wrapX, eng::WrapMode::Clamp);
+    EXPECT_EQ(fillB->textureFill()->wrapY, eng::WrapMode::Clamp);
 }
 
 }  // namespace

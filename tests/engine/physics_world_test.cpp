@@ -289,26 +289,67 @@ TEST_F(PhysicsWorldTest, JointHandlesDieWithTheirBodies) {
     EXPECT_FALSE(world.isAlive(world.addTouchJoint(b, 0, 0)));
 }
 
-TEST_F(PhysicsWorldTest, StaleBodyHandleReadsLastValuesAndIgnoresWrites) {
+TEST_F(PhysicsWorldTest, StaleBodyHandleReadsAsDeadAndIgnoresWrites) {
     TestObject& o = object(100, 100);
     const BodyHandle b = world.addBody(&o, boxDef(BodyType::Dynamic, 10, 10));
     world.setLinearVelocity(b, 30, -12);
     steps(3);
-    const Pose last = world.bodyPose(b);
-    const eng::PhysicsVector v = world.linearVelocity(b);
     const int writes = o.writes;
     world.removeBody(b);
     EXPECT_FALSE(world.isAlive(b));
-    EXPECT_EQ(world.bodyPose(b).y, last.y);
-    EXPECT_EQ(world.linearVelocity(b).x, v.x);
+    // Inert: the defaults, not the body's last values.
+    EXPECT_EQ(world.bodyPose(b).y, 0.0);
+    EXPECT_EQ(world.linearVelocity(b).x, 0.0);
+    EXPECT_EQ(world.type(b), BodyType::Dynamic);
+    EXPECT_EQ(world.fixtureCount(b), 0u);
+    // A new body in the freed slot is out of the stale handle's reach.
+    TestObject& next = object(300, 50);
+    const BodyHandle c = world.addBody(&next, boxDef(BodyType::Dynamic, 10, 10));
+    EXPECT_EQ(c.index, b.index);
     world.setLinearVelocity(b, 0, 0);
     world.setBodyPose(b, {0, 0, 0});
     world.setType(b, BodyType::Static);
     world.removeBody(b);
+    EXPECT_TRUE(world.isAlive(c));
+    EXPECT_EQ(world.bodyPose(b).x, 0.0);
+    EXPECT_EQ(world.bodyPose(c).x, 300.0);
+    EXPECT_EQ(world.type(c), BodyType::Dynamic);
     steps(3);
     EXPECT_EQ(o.writes, writes);  // the client is never called again
-    EXPECT_EQ(world.bodyCount(), 0u);
-    EXPECT_EQ(world.box2d().GetBodyCount(), 1);  // the touch ground only
+    EXPECT_EQ(world.bodyCount(), 1u);
+    EXPECT_EQ(world.box2d().GetBodyCount(), 2);  // c and the touch ground
+}
+
+TEST_F(PhysicsWorldTest, RemovalDuringTheStepKillsHandlesAtOnce) {
+    const BodyHandle a = world.addBody(&object(100, 100), boxDef(BodyType::Static, 10, 10));
+    TestObject& mover = object(120, 100);
+    const BodyHandle b = world.addBody(&mover, boxDef(BodyType::Dynamic, 10, 10));
+    const eng::JointHandle pivot = world.addPivotJoint(a, b, 110, 100);
+    const eng::JointHandle touch = world.addTouchJoint(b, 120, 100);
+    const eng::LiquidHandle liquid = world.addLiquidSystem(eng::LiquidDef{});
+    int calls = 0;
+    mover.onWrite = [&](const Pose&) {
+        if (++calls != 1) return;
+        // The joint first, then its body, then the body again: each Box2D object goes once.
+        world.removeJoint(touch);
+        world.removeBody(b);
+        world.removeJoint(pivot);
+        world.removeBody(b);
+        world.removeLiquidSystem(liquid);
+        EXPECT_FALSE(world.isAlive(b));
+        EXPECT_FALSE(world.isAlive(pivot));
+        EXPECT_FALSE(world.isAlive(touch));
+        EXPECT_FALSE(world.isAlive(liquid));
+        EXPECT_EQ(world.liquid(liquid), nullptr);
+        EXPECT_EQ(world.bodyCount(), 1u);
+        EXPECT_EQ(world.jointCount(), 0u);
+        EXPECT_EQ(world.box2d().GetJointCount(), 2) << "Box2D's joints wait for the step to end";
+    };
+    world.step();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(world.box2d().GetJointCount(), 0);
+    EXPECT_EQ(world.box2d().GetBodyCount(), 2);  // a and the touch ground
+    steps(3);
 }
 
 TEST_F(PhysicsWorldTest, EditsDuringTheStepWaitUntilAfterIt) {

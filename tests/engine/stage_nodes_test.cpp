@@ -1,3 +1,4 @@
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -254,6 +255,31 @@ TEST(BodyBindings, ObjectsFollowTheirBodiesAndBodiesFollowWrites) {
     EXPECT_FALSE(e.physics().isAlive(body));
     h.frames(2);
     EXPECT_EQ(h.errorCount(), 0u);
+}
+
+// The shapes sit about the picture's centre unless the body says where: a given centre, (0, 0)
+// included, is kept.
+TEST(BodyBindings, AGivenCentreIsKeptEvenAtTheAnchor) {
+    support::Harness h;
+    auto& e = h.engine();
+    struct Case {
+        std::optional<eng::ShapePoint> centre;
+        double expectedX;  // the shape's centre, content units
+    };
+    for (const Case c : {Case{std::nullopt, 110}, Case{eng::ShapePoint{0, 0}, 100}, Case{eng::ShapePoint{4, 0}, 104}}) {
+        auto box = e.newRect(e.stage(), 100, 100, 20, 20);
+        box->setAnchor(0, 0);
+        eng::BodyDef def;
+        def.type = eng::BodyType::Static;
+        def.centre = c.centre;
+        def.shapes = {eng::ShapeDef::rect(20, 20)};
+        const eng::BodyHandle body = e.addBody(box, def);
+        const b2Body* b = e.physics().box2dBody(body);
+        ASSERT_NE(b, nullptr);
+        const b2AABB bounds = b->GetFixtureList()->GetAABB(0);
+        EXPECT_NEAR((bounds.lowerBound.x + bounds.upperBound.x) / 2 * 60, c.expectedX, 1e-3);
+        box->removeSelf();
+    }
 }
 
 // An object can go without removeSelf: never inserted, or inside an unparented group that is

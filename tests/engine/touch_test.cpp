@@ -250,7 +250,7 @@ TEST_F(TouchGraph, EventFieldsCarryStartTimeAndTarget) {
     EXPECT_EQ(got[1].target, r);
 }
 
-// --- Focus ------------------------------------------------------------------------------------
+// [SECTION] Focus
 
 class TouchFocus : public TouchGraph {
   protected:
@@ -324,7 +324,7 @@ TEST_F(TouchFocus, CancelAllGoesToFocusOrToAFreshHitAtTheLastPoint) {
     EXPECT_EQ(joined(), "background background");
 }
 
-// --- Listener keys and changes during dispatch ----------------------------------------------
+// [SECTION] Listener keys and changes during dispatch
 
 TEST_F(TouchGraph, SameKeyRegistersOnceAndAbsentKeyRemovalIsHarmless) {
     auto r = rect(stage, 100, 100, 40, 40);
@@ -446,7 +446,7 @@ TEST_F(TouchGraph, KeyOfAClosedScopeIsFreeForANewRegistration) {
     }
 }
 
-// --- Queueing -------------------------------------------------------------------------------
+// [SECTION] Queueing
 
 TEST_F(TouchGraph, MovesCoalescePerFrameButBeganAndEndedStay) {
     auto r = rect(stage, 240, 160, 480, 320);
@@ -488,7 +488,7 @@ TEST_F(TouchGraph, SecondFingerIsIgnored) {
     EXPECT_FALSE(touches.touchActive());
 }
 
-// --- Whole-screen listeners and errors ------------------------------------------------------
+// [SECTION] Whole-screen listeners and errors
 
 TEST_F(TouchGraph, WholeScreenListenersGetOnlyUnhandledTouches) {
     listen(rect(stage, 100, 100, 40, 40), "button", true);

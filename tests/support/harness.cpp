@@ -47,7 +47,7 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)), documen
     engine_ = std::make_unique<eng::Engine>(eo, std::move(renderer));
     engine_->clock().setLocalNow(options_.date);
     engine_->random().seedInt(options_.seed);
-    errorsAtStart_ = eng::errorListeners().reported();
+    errorsAtStart_ = engine_->errors().reported();
     engine_->keys().setSystemBackHook([this] { ++systemBacks_; });
 }
 
@@ -142,6 +142,6 @@ bool Harness::advanceUntil(const std::function<bool()>& pred, double maxMs) {
     return false;
 }
 
-std::size_t Harness::errorCount() const { return eng::errorListeners().reported() - errorsAtStart_; }
+std::size_t Harness::errorCount() const { return engine_->errors().reported() - errorsAtStart_; }
 
 }  // namespace support

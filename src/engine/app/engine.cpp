@@ -26,9 +26,6 @@ Engine::Engine(EngineOptions options, std::unique_ptr<Renderer> renderer, std::u
     audio_->setRoot(options_.resourceRoot);
     physics_ = std::make_unique<PhysicsWorld>();
     clock_.setFixedStep(options_.fixedStep);
-    // Listeners of an earlier engine in this process may point at what it owned.
-    errorListeners().clear();
-    errorListeners().setContext("");
     setLogFrame(0);
     pictures_.setResourceRoot(options_.resourceRoot);
     stage_ = make<Stage>();
@@ -43,10 +40,11 @@ Engine::Engine(EngineOptions options, std::unique_ptr<Renderer> renderer, std::u
     stage_->setAnchor(0, 0);
     scenes_ = std::make_unique<SceneManager>(clock_, sceneLayer_);
     touches_.setRoots(stage_, topLevel_);
+    keys_.shareSerials(touches_.serials());
     // A scene that starts hiding loses the touch focus held inside its view.
     scenes_->setHideHook([this](Scene& s) { touches_.dropFocusWithin(*s.view()); });
-    DisplayObject::setTimeSource([this] { return clock_.now(); });
-    DisplayObject::setRemovalHook([this](DisplayObject& o) { onObjectRemoved(o); });
+    context_->timeSource = [this] { return clock_.now(); };
+    context_->removalHook = [this](DisplayObject& o) { onObjectRemoved(o); };
     resize(renderer_->pixelWidth(), renderer_->pixelHeight());
     text_ = std::make_unique<TextService>(options_.fonts ? *options_.fonts : FontConfig::defaults(options_.resourceRoot));
     text_->setScaleSource([this] { return letterbox_.scale; });
@@ -66,7 +64,10 @@ FrameListenerHandle Engine::onFrame(const ObjectRef& obj, Scheduler::FrameFn fn,
     return scheduler_.onFrame(std::move(fn), obj->lifeToken(), where);
 }
 
-void Engine::shutdown() { scenes_->destroyAll(); }
+void Engine::shutdown() {
+    const ContextScope scope(context_);
+    scenes_->destroyAll();
+}
 
 Engine::~Engine() {
     shutdown();
@@ -74,11 +75,11 @@ Engine::~Engine() {
     platform_.reset();
     scenes_.reset();
     audio_->stopAll();
-    errorListeners().clear();
-    // Objects that outlive the engine must not reach into the world.
+    context_->errors.clear();
+    // Objects that outlive the engine must not reach into the world or the engine.
     physicsLife_.close();
-    DisplayObject::setRemovalHook(nullptr);
-    DisplayObject::setTimeSource(nullptr);
+    context_->removalHook = nullptr;
+    context_->timeSource = nullptr;
     stage_->removeSelf();
     topLevel_->removeSelf();
 }
@@ -99,6 +100,7 @@ void Engine::runPhase(void (Engine::*phase)()) {
 }
 
 void Engine::step(double dtMs) {
+    const ContextScope scope(context_);
     clock_.advance(dtMs);
     setLogFrame(clock_.frame());
     runPhase(&Engine::phaseInput);
@@ -113,7 +115,7 @@ void Engine::step(double dtMs) {
 
 void Engine::phaseInput() {
     // Touches and keys in the order they arrived; whatever listeners queue waits a frame.
-    const std::uint64_t end = inputSerialNow();
+    const std::uint64_t end = touches_.serials()->now();
     for (;;) {
         const std::uint64_t touch = touches_.nextSerial(), key = keys_.nextSerial();
         if (std::min(touch, key) >= end) break;
@@ -163,7 +165,7 @@ void Engine::phaseDraw() {
     renderer_->drawFrame(*stage_, *topLevel_, letterbox_);
 }
 
-// --- Factories ------------------------------------------------------------------------------
+// [SECTION] Factories
 
 namespace {
 template <class T>
@@ -236,6 +238,7 @@ SnapshotRef Engine::newSnapshot(const GroupRef& parent, double w, double h) {
 }
 
 ImageRef Engine::capture(const GroupRef& group) {
+    const ContextScope scope(context_);
     GroupRef source = group;
     if (!source || source->isRemoved()) {
         log("capture: no group to capture");
@@ -264,6 +267,7 @@ ImageRef Engine::capture(const GroupRef& group) {
 
 TextRef Engine::newText(const GroupRef& parent, std::string text, double x, double y, const std::string& font,
                         double size, double wrapWidth, TextAlign align) {
+    const ContextScope scope(context_);
     return text_->newText(parent, std::move(text), x, y, font, size, wrapWidth, align);
 }
 
@@ -295,7 +299,7 @@ EmitterRef Engine::newEmitter(const GroupRef& parent, const std::string& file) {
         auto result = loadEmitterConfig(*text, file);
         if (result.ok()) {
             const std::string tex = result.value->textureFileName;
-            emitter = Emitter(std::move(*result.value), ++emitterSerial_);
+            emitter = Emitter(std::move(*result.value), ++context_->emitterSerial);
             // The texture is named relative to the description file's folder.
             const auto slash = file.rfind('/');
             if (!tex.empty()) texture = pictures_.get(slash == std::string::npos ? tex : file.substr(0, slash + 1) + tex);
@@ -331,6 +335,7 @@ LiquidRef Engine::newLiquid(const GroupRef& parent, const LiquidDef& def) {
 
 SkeletonViewRef Engine::newSkeleton(const GroupRef& parent, const std::string& file, double scale,
                                     SkeletonView::PictureFactory factory) {
+    const ContextScope scope(context_);
     std::shared_ptr<const SkeletonData> data;
     if (auto text = readResourceText(file)) {
         auto result = loadSkeletonData(*text, scale, file);

@@ -14,6 +14,7 @@
 #include "engine/audio/audio_backend.hpp"
 #include "engine/audio/channel_mixer.hpp"
 #include "engine/core/clock.hpp"
+#include "engine/core/engine_context.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/scheduler.hpp"
 #include "engine/display/display_object.hpp"
@@ -139,7 +140,16 @@ public:
     // Frames run so far.
     std::uint64_t frameCount() const { return clock_.frame(); }
 
+    // This engine's error listeners (errorListeners() while it runs).
+    ErrorListeners& errors() { return context_->errors; }
+
 private:
+    // Objects made here belong to this engine whichever engine is current.
+    template <class T, class... Args>
+    std::shared_ptr<T> make(Args&&... args) {
+        const ContextScope scope(context_);
+        return eng::make<T>(std::forward<Args>(args)...);
+    }
     void runPhase(void (Engine::*phase)());
     void phaseInput();
     void phaseSound();
@@ -151,6 +161,9 @@ private:
     void phaseDraw();
     void onObjectRemoved(DisplayObject& obj);
 
+    // First: every member below may make objects or report errors in it.
+    std::shared_ptr<EngineContext> context_ = std::make_shared<EngineContext>();
+    ContextScope current_{context_};
     EngineOptions options_;
     Clock clock_;
     Scheduler scheduler_;
@@ -173,7 +186,6 @@ private:
     std::unique_ptr<TextService> text_;
     std::unique_ptr<Platform> platform_;
     std::vector<std::weak_ptr<EmitterNode>> emitters_;
-    std::uint64_t emitterSerial_ = 0;
 };
 
 }  // namespace eng

@@ -1,13 +1,11 @@
 #include "engine/core/errors.hpp"
 
+#include "engine/core/engine_context.hpp"
 #include "engine/core/log.hpp"
 
 namespace eng {
 
-ErrorListeners& errorListeners() {
-    static ErrorListeners instance;
-    return instance;
-}
+ErrorListeners& errorListeners() { return currentContext().errors; }
 
 std::string describeSite(std::source_location where) {
     std::string file = where.file_name();

@@ -36,6 +36,7 @@ private:
     std::string context_;
 };
 
+// The current engine's listeners (engine_context.hpp).
 ErrorListeners& errorListeners();
 
 std::string describeSite(std::source_location where);

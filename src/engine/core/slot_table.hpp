@@ -1,11 +1,12 @@
 #pragma once
-// The one table behind every handle the engine hands out (timers, frame listeners, tweens, and
-// whatever else owns things the game names by handle).
+// The one table behind every handle the engine hands out: timers, frame listeners, tweens,
+// bodies, joints, liquid systems and skeleton track entries.
 //
 // A handle names a slot and the generation the slot had when the value went in. Erasing a value
 // destroys it at once (its callbacks and references go with it) and bumps the slot's generation,
 // so every handle to it is dead from then on, also after the slot is reused. Index 0 is never
-// used: a default handle is the empty one.
+// used: a default handle is the empty one. Generations start at 1, so a handle with generation 0
+// (a cleared cache entry, say) never names a live value.
 //
 // Addresses are stable: values live in a deque, so a pointer from get() survives later inserts.
 // It does not survive the erase of its own slot, and outside code (any game callback) may erase
@@ -61,15 +62,32 @@ public:
 
     // Destroys the value and frees its slot; false when the handle was already dead.
     bool erase(H h) {
-        if (!get(h)) return false;
+        // Last, as the value's destructor may reach back into this table.
+        std::optional<T> gone = take(h);
+        return gone.has_value();
+    }
+
+    // Like erase, but hands the value over instead of destroying it (for an owner that must
+    // destroy it later, say after a physics step); nullopt when the handle was already dead.
+    std::optional<T> take(H h) {
+        if (!get(h)) return std::nullopt;
         Slot& s = slots_[h.index];
         ++s.generation;
+        if (s.generation == 0) s.generation = 1;
         --live_;
         free_.push_back(h.index);
-        // Last, as the value's destructor may reach back into this table.
         std::optional<T> gone = std::move(s.value);
         s.value.reset();
-        return true;
+        return gone;
+    }
+
+    // The live handles in slot order: the snapshot a pass walks when it calls outside code
+    // (fetch each again with get(), as any of them may be gone by then).
+    std::vector<H> handles() const {
+        std::vector<H> out;
+        out.reserve(live_);
+        forEach([&out](H h, const T&) { out.push_back(h); });
+        return out;
     }
 
     // Live values.
@@ -102,7 +120,7 @@ public:
 
 private:
     struct Slot {
-        std::uint32_t generation = 0;
+        std::uint32_t generation = 1;
         std::optional<T> value;
     };
     std::deque<Slot> slots_;

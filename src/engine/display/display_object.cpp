@@ -4,17 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/engine_context.hpp"
 #include "engine/core/errors.hpp"
 #include "engine/core/numbers.hpp"
 #include "engine/core/log.hpp"
 
 namespace eng {
 namespace {
-std::uint32_t gNextId = 1;
-std::function<void(DisplayObject&)> gRemovalHook;
-std::function<double()> gTimeSource;
-WrapMode gWrapX = WrapMode::Clamp;
-WrapMode gWrapY = WrapMode::Clamp;
 
 double clamp01(double v) {
     if (!(v >= 0.0)) return 0.0;  // NaN too
@@ -23,7 +19,7 @@ double clamp01(double v) {
 double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
 }  // namespace
 
-// --- Bounds ---------------------------------------------------------------------------------
+// [SECTION] Bounds
 
 void Bounds::add(Point p) {
     if (empty) {
@@ -66,14 +62,21 @@ double Mask::coverageAt(double px, double py) const {
     return lum * (c[3] / 255.0);
 }
 
-// --- DisplayObject --------------------------------------------------------------------------
+// [SECTION] DisplayObject
 
-DisplayObject::DisplayObject(ObjectKind kind) : kind_(kind), id_(gNextId++) {}
+DisplayObject::DisplayObject(ObjectKind kind)
+    : kind_(kind), context_(currentContextRef()), id_(context_->nextObjectId++) {}
 DisplayObject::~DisplayObject() = default;
 
-void DisplayObject::setRemovalHook(std::function<void(DisplayObject&)> hook) { gRemovalHook = std::move(hook); }
-void DisplayObject::setTimeSource(std::function<double()> now) { gTimeSource = std::move(now); }
-double DisplayObject::timeNow() { return gTimeSource ? gTimeSource() : 0.0; }
+void DisplayObject::setRemovalHook(std::function<void(DisplayObject&)> hook) {
+    currentContext().removalHook = std::move(hook);
+}
+void DisplayObject::setTimeSource(std::function<double()> now) { currentContext().timeSource = std::move(now); }
+double DisplayObject::timeNow() {
+    const EngineContext& c = currentContext();
+    return c.timeSource ? c.timeSource() : 0.0;
+}
+double DisplayObject::clockNow() const { return context_->timeSource ? context_->timeSource() : 0.0; }
 
 void DisplayObject::notifyTransform() {
     for (const auto& a : attachments_) a->onTransformWritten(*this);
@@ -167,7 +170,7 @@ void DisplayObject::removeSelf() {
     if (parent_) parent_->removeChild(this);
     removed_ = true;
     onRemove();
-    if (gRemovalHook) gRemovalHook(*this);
+    if (context_->removalHook) context_->removalHook(*this);
     auto attachments = std::move(attachments_);
     attachments_.clear();
     for (const auto& a : attachments) a->onRemoved(*this);
@@ -293,7 +296,7 @@ bool DisplayObject::setProp(Prop p, double v) {
     }
 }
 
-// --- Group ----------------------------------------------------------------------------------
+// [SECTION] Group
 
 bool Group::insert(const ObjectRef& child) { return insert(numChildren() + 1, child); }
 
@@ -380,7 +383,7 @@ void Group::onRemove() {
     }
 }
 
-// --- Container ------------------------------------------------------------------------------
+// [SECTION] Container
 
 void Container::setWidth(double w) {
     if (writable()) width_ = finiteOr(w, width_);
@@ -396,7 +399,7 @@ Bounds Container::clipRect() const {
 }
 Bounds Container::localBounds() const { return clipRect(); }
 
-// --- BoxObject ------------------------------------------------------------------------------
+// [SECTION] BoxObject
 
 Bounds BoxObject::box() const {
     Bounds b;
@@ -412,7 +415,7 @@ Point BoxObject::maskCentre() const {
     return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
 }
 
-// --- Image ----------------------------------------------------------------------------------
+// [SECTION] Image
 
 Image::Image(PictureRef pic, double w, double h) : BoxObject(ObjectKind::Image), picture_(std::move(pic)) {
     width_ = w;
@@ -476,20 +479,20 @@ bool Image::setProp(Prop p, double v) {
     return true;
 }
 
-// --- Rect -----------------------------------------------------------------------------------
+// [SECTION] Rect
 
 void Rect::setDefaultWrap(WrapMode x, WrapMode y) {
-    gWrapX = x;
-    gWrapY = y;
+    currentContext().wrapX = x;
+    currentContext().wrapY = y;
 }
-WrapMode Rect::defaultWrapX() { return gWrapX; }
-WrapMode Rect::defaultWrapY() { return gWrapY; }
+WrapMode Rect::defaultWrapX() { return currentContext().wrapX; }
+WrapMode Rect::defaultWrapY() { return currentContext().wrapY; }
 
 void Rect::setTextureFill(std::optional<TextureFill> f) {
     if (!writable()) return;
     if (f) {
-        f->wrapX = gWrapX;
-        f->wrapY = gWrapY;
+        f->wrapX = context().wrapX;
+        f->wrapY = context().wrapY;
     }
     texFill_ = std::move(f);
 }
@@ -540,7 +543,7 @@ bool Rect::setProp(Prop p, double v) {
     return DisplayObject::setProp(p, v);
 }
 
-// --- Circle ---------------------------------------------------------------------------------
+// [SECTION] Circle
 
 Bounds Circle::localBounds() const {
     Bounds b;
@@ -550,7 +553,7 @@ Bounds Circle::localBounds() const {
 }
 bool Circle::hitsLocal(Point p) const { return p.x * p.x + p.y * p.y <= radius_ * radius_; }
 
-// --- Sprite ---------------------------------------------------------------------------------
+// [SECTION] Sprite
 
 Sprite::Sprite(SheetRef sheet, std::vector<Sequence> sequences, double w, double h)
     : BoxObject(ObjectKind::Sprite), sheet_(std::move(sheet)), sequences_(std::move(sequences)) {
@@ -612,7 +615,7 @@ void Sprite::play() {
     if (!playing_ && finished_) entry_ = 1;
     finished_ = false;
     playing_ = true;
-    startMs_ = timeNow();
+    startMs_ = clockNow();
     startEntry_ = entry_;
     notify(SpritePhase::Began);
 }
@@ -629,7 +632,7 @@ void Sprite::setFrame(int e) {
     // A jump leaves the finished state: the next play() starts from the entry jumped to.
     finished_ = false;
     if (playing_) {
-        startMs_ = timeNow();
+        startMs_ = clockNow();
         startEntry_ = entry_;
     }
 }
@@ -659,7 +662,7 @@ void Sprite::advance(double nowMs) {
     }
 }
 
-// --- Polyline, Text -------------------------------------------------------------------------
+// [SECTION] Polyline, Text
 
 Bounds Polyline::localBounds() const {
     Bounds b;

@@ -26,7 +26,7 @@ bool KeyDispatcher::hasListener(const std::string& key) const {
 
 void KeyDispatcher::dispatch() {
     // Keys queued by listeners get later serials and wait for the next frame.
-    const std::uint64_t end = inputSerialNow();
+    const std::uint64_t end = serials_->now();
     while (dispatchNext(end)) {
     }
 }

@@ -50,7 +50,7 @@ class KeyDispatcher {
     std::size_t unhandledBackCount() const { return unhandledBack_; }
 
     // [Backend] Queues one key event.
-    void queue(KeyEvent e) { queue_.push_back({nextInputSerial(), std::move(e)}); }
+    void queue(KeyEvent e) { queue_.push_back({serials_->next(), std::move(e)}); }
     std::size_t pendingCount() const { return queue_.size(); }
     // [Engine, input phase] Delivers everything queued, in arrival order. A call from inside a
     // listener is ignored and logged; keys queued meanwhile wait for the next frame.
@@ -62,6 +62,9 @@ class KeyDispatcher {
     bool dispatchNext(std::uint64_t end);
     // Delivers one event now; true when the interceptor or a listener handled it.
     bool deliver(const KeyEvent& e);
+    // The serial counter, shared with the touches by the engine.
+    const std::shared_ptr<InputSerials>& serials() const { return serials_; }
+    void shareSerials(std::shared_ptr<InputSerials> s) { serials_ = std::move(s); }
 
   private:
     struct Entry {
@@ -77,6 +80,7 @@ class KeyDispatcher {
     SystemBackHook systemBack_;
     std::size_t unhandledBack_ = 0;
     bool dispatching_ = false;
+    std::shared_ptr<InputSerials> serials_ = std::make_shared<InputSerials>();
 };
 
 }  // namespace eng

@@ -15,7 +15,7 @@ void TouchDispatcher::setRoots(ObjectRef root, ObjectRef top) {
     top_ = std::move(top);
 }
 
-// --- Queueing -------------------------------------------------------------------------------
+// [SECTION] Queueing
 
 void TouchDispatcher::queue(TouchPhase phase, double x, double y, int id) {
     if (!std::isfinite(x) || !std::isfinite(y)) {
@@ -36,22 +36,22 @@ void TouchDispatcher::queue(TouchPhase phase, double x, double y, int id) {
             break;
         }
     }
-    queue_.push_back({phase, x, y, id, false, nextInputSerial()});
+    queue_.push_back({phase, x, y, id, false, serials_->next()});
 }
 
 void TouchDispatcher::cancelAll() {
     Raw r;
     r.phase = TouchPhase::Cancelled;
     r.cancelAll = true;
-    r.serial = nextInputSerial();
+    r.serial = serials_->next();
     queue_.push_back(r);
 }
 
-// --- Dispatch -------------------------------------------------------------------------------
+// [SECTION] Dispatch
 
 void TouchDispatcher::dispatch(double nowMs) {
     // Touches queued by listeners get later serials and wait for the next frame.
-    const std::uint64_t end = inputSerialNow();
+    const std::uint64_t end = serials_->now();
     while (dispatchNext(nowMs, end)) {
     }
 }
@@ -204,7 +204,7 @@ std::vector<ObjectRef> TouchDispatcher::hitList(double x, double y) const {
     return buildHitList(root_, top_, {x, y});
 }
 
-// --- Focus ----------------------------------------------------------------------------------
+// [SECTION] Focus
 
 void TouchDispatcher::setFocus(const ObjectRef& obj, int touchId) {
     if (!obj || obj->isRemoved()) {
@@ -246,7 +246,7 @@ void TouchDispatcher::objectRemoved(const DisplayObject& obj) {
     dropFocusIf([&obj](const DisplayObject& o) { return &o == &obj; });
 }
 
-// --- Whole-screen listeners -----------------------------------------------------------------
+// [SECTION] Whole-screen listeners
 
 void TouchDispatcher::addScreenListener(const std::string& key, ScreenListener fn, ScopeToken scope,
                                         std::source_location where) {

@@ -68,6 +68,9 @@ class TouchDispatcher {
     // delivered. The engine interleaves these with the keys' to keep arrival order.
     std::uint64_t nextSerial() const { return queue_.empty() ? kNoInputSerial : queue_.front().serial; }
     bool dispatchNext(double nowMs, std::uint64_t end);
+    // The serial counter, shared with the keys by the engine.
+    const std::shared_ptr<InputSerials>& serials() const { return serials_; }
+    void shareSerials(std::shared_ptr<InputSerials> s) { serials_ = std::move(s); }
 
     // Sends every later phase of touch touchId to obj alone; nullptr (or a removed object)
     // releases the focus.
@@ -136,6 +139,7 @@ class TouchDispatcher {
     int focusId_ = 0;
     std::vector<Screen> screen_;
     bool dispatching_ = false;
+    std::shared_ptr<InputSerials> serials_ = std::make_shared<InputSerials>();
 };
 
 }  // namespace eng

@@ -1,13 +1,6 @@
 #include "engine/input/touch_event.hpp"
 
 namespace eng {
-namespace {
-std::uint64_t gInputSerial = 1;
-}  // namespace
-
-std::uint64_t nextInputSerial() { return gInputSerial++; }
-std::uint64_t inputSerialNow() { return gInputSerial; }
-
 const char* phaseName(TouchPhase p) {
     switch (p) {
         case TouchPhase::Began:

@@ -22,11 +22,17 @@ struct TouchEvent {
     std::shared_ptr<DisplayObject> target;
 };
 
-// One serial shared by every input queue, handed out as events arrive, so the input phase can
-// deliver a frame's touches and keys in the order they came. inputSerialNow() is the serial the
-// next event will get: everything queued before has a lower one.
-std::uint64_t nextInputSerial();
-std::uint64_t inputSerialNow();
+// One serial shared by an engine's input queues, handed out as events arrive, so the input phase
+// can deliver a frame's touches and keys in the order they came. now() is the serial the next
+// event will get: everything queued before has a lower one.
+class InputSerials {
+public:
+    std::uint64_t next() { return next_++; }
+    std::uint64_t now() const { return next_; }
+
+private:
+    std::uint64_t next_ = 1;
+};
 inline constexpr std::uint64_t kNoInputSerial = ~std::uint64_t{0};
 
 enum class KeyPhase { Down, Up };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/engine_context.hpp"
+
 namespace eng {
 namespace {
 
@@ -12,10 +14,8 @@ constexpr double kRadToDeg = 180.0 / M_PI;
 // Mixed with the creation serial so every emitter has its own repeatable sequence.
 constexpr std::uint64_t kSeedBase = 0x7a3c5e1f0b2d4968ULL;
 
-std::uint64_t nextSerial() {
-    static std::uint64_t counter = 0;
-    return ++counter;
-}
+// The current engine's count (core/engine_context.hpp).
+std::uint64_t nextSerial() { return ++currentContext().emitterSerial; }
 
 double clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
 

@@ -44,11 +44,11 @@ private:
 BodyHandle addBody(PhysicsWorld& world, ScopeToken worldAlive, const ObjectRef& obj, BodyDef def) {
     if (!obj || obj->isRemoved() || !worldAlive.isOpen()) return {};
     removeBody(obj);
-    if (def.centre.x == 0.0 && def.centre.y == 0.0) {
+    if (!def.centre) {
         if (const auto* box = dynamic_cast<const BoxObject*>(obj.get())) {
             // The body's origin is the anchor point; the shapes sit about the picture's centre.
             const Point c = box->maskCentre();
-            def.centre = {c.x, c.y};
+            def.centre = ShapePoint{c.x, c.y};
         }
     }
     if (def.name == "body" && !obj->name.empty()) def.name = obj->name;

@@ -11,7 +11,7 @@ namespace eng {
 
 // Adds a body to obj (replacing one it had). For pictures, rects and sprites the shapes are given
 // about the picture's centre whatever the anchor: def.centre is filled from the anchor when left
-// at (0, 0). worldAlive is the world's lifetime token, so a body outliving its world is harmless.
+// unset; a given centre, (0, 0) included, is kept. worldAlive is the world's lifetime token, so a body outliving its world is harmless.
 BodyHandle addBody(PhysicsWorld& world, ScopeToken worldAlive, const ObjectRef& obj, BodyDef def);
 // Removes obj's body (and its joints) and keeps the object; no-op without one.
 void removeBody(const ObjectRef& obj);

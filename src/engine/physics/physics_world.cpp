@@ -58,6 +58,16 @@ BodyType fromBox2D(b2BodyType t) {
     }
 }
 
+Pose poseOf(const b2Body* b) {
+    const b2Vec2 p = b->GetPosition();
+    return Pose{p.x * kUnitsPerMetre, p.y * kUnitsPerMetre, b->GetAngle() / kDegToRad};
+}
+
+PhysicsVector velocityOf(const b2Body* b) {
+    const b2Vec2 v = b->GetLinearVelocity();
+    return PhysicsVector{v.x * kUnitsPerMetre, v.y * kUnitsPerMetre};
+}
+
 }  // namespace
 
 // A fixture ready for Box2D: validated, in metres, in the body's frame.
@@ -132,7 +142,7 @@ PhysicsWorld::PhysicsWorld()
 PhysicsWorld::~PhysicsWorld() {
     // Liquid systems read the world; they go first. b2World's destructor frees the rest
     // without calling the listener.
-    liquids_.clear();
+    for (const LiquidHandle h : liquidOrder_) liquids_.erase(h);
     world_->SetDestructionListener(nullptr);
 }
 
@@ -172,18 +182,17 @@ void PhysicsWorld::step() {
     locked_ = true;
     const auto dt = static_cast<float>(kStepSeconds);
     // Particles first, so the bodies solve after them and take their impulses.
-    const std::vector<std::uint32_t> order = liquidOrder_;
-    for (std::uint32_t i : order)
-        if (liquids_[i].alive && liquids_[i].system) liquids_[i].system->step(dt);
+    const std::vector<LiquidHandle> order = liquidOrder_;
+    for (const LiquidHandle h : order)
+        if (std::unique_ptr<LiquidSystem>* system = liquids_.get(h)) (*system)->step(dt);
     world_->Step(dt, kVelocityIterations, kPositionIterations);
-    for (std::uint32_t i = 1; i < bodies_.size(); ++i) {
-        BodySlot& s = bodies_[i];
-        if (!s.alive || !s.body || !s.client || s.body->GetType() == b2_staticBody) continue;
-        const b2Vec2 p = s.body->GetPosition();
-        const Pose pose{p.x * kUnitsPerMetre, p.y * kUnitsPerMetre, s.body->GetAngle() / kDegToRad};
-        syncing_ = i;
-        s.client->setPoseFromBody(pose);
-        syncing_ = 0;
+    // Clients are outside code: each may remove or add bodies, so every body is fetched again.
+    for (const BodyHandle h : bodies_.handles()) {
+        const BodySlot* s = bodies_.get(h);
+        if (!s || !s->body || !s->client || s->body->GetType() == b2_staticBody) continue;
+        syncing_ = h;
+        s->client->setPoseFromBody(poseOf(s->body));
+        syncing_ = BodyHandle{};
     }
     locked_ = false;
     runDeferred();
@@ -194,16 +203,17 @@ void PhysicsWorld::step() {
 BodyHandle PhysicsWorld::addBody(BodyClient* client, const BodyDef& def) {
     // Shapes are checked and converted now: the outline bitmap is only borrowed for this call.
     std::vector<FixturePlan> plans;
+    const ShapePoint centre = def.centre.value_or(ShapePoint{});
     auto addPieces = [&](const std::vector<ConvexPiece>& pieces, const ShapeMaterial& m) {
         for (const ConvexPiece& piece : pieces) {
             FixturePlan plan;
             plan.material = m;
             for (const ShapePoint& p : piece)
-                plan.points.push_back(toMetres(p.x + def.centre.x, p.y + def.centre.y));
+                plan.points.push_back(toMetres(p.x + centre.x, p.y + centre.y));
             plans.push_back(std::move(plan));
         }
     };
-    const bool centreOk = usable2(def.centre.x, def.centre.y);
+    const bool centreOk = usable2(centre.x, centre.y);
     if (!centreOk) log(def.name, ": body centre is not finite or out of range, no shapes made");
     for (const ShapeDef& s : def.shapes) {
         if (!centreOk) break;
@@ -225,7 +235,7 @@ BodyHandle PhysicsWorld::addBody(BodyClient* client, const BodyDef& def) {
                 }
                 FixturePlan plan;
                 plan.circle = true;
-                plan.centre = toMetres(s.offset.x + def.centre.x, s.offset.y + def.centre.y);
+                plan.centre = toMetres(s.offset.x + centre.x, s.offset.y + centre.y);
                 plan.radius = toMetres(s.radius);
                 plan.material = s.material;
                 plans.push_back(std::move(plan));
@@ -241,45 +251,25 @@ BodyHandle PhysicsWorld::addBody(BodyClient* client, const BodyDef& def) {
         }
     }
 
-    std::uint32_t index = 0;
-    if (!freeBodies_.empty()) {
-        index = freeBodies_.front();
-        freeBodies_.pop_front();
-    } else {
-        index = static_cast<std::uint32_t>(bodies_.size());
-        bodies_.emplace_back();
-    }
-    BodySlot& slot = bodies_[index];
-    ++slot.generation;
-    slot.alive = true;
-    slot.body = nullptr;
-    slot.client = client;
-    slot.name = def.name;
-    slot.last = BodyState{};
-    slot.last.type = def.type;
-    slot.last.fixedRotation = def.fixedRotation;
-    slot.last.linearDamping = nonNegative(def.linearDamping);
-    slot.last.angularDamping = nonNegative(def.angularDamping);
-    slot.last.sleepingAllowed = def.sleepingAllowed;
-    slot.last.awake = def.awake;
-    slot.last.fixtures = plans.size();
-    if (client) slot.last.pose = client->pose();
-    const BodyHandle h{{index, slot.generation}};
+    BodyState pending;
+    pending.type = def.type;
+    pending.fixedRotation = def.fixedRotation;
+    pending.linearDamping = nonNegative(def.linearDamping);
+    pending.angularDamping = nonNegative(def.angularDamping);
+    pending.sleepingAllowed = def.sleepingAllowed;
+    pending.awake = def.awake;
+    pending.fixtures = plans.size();
+    if (client) pending.pose = client->pose();
+    const BodyHandle h = bodies_.emplace(BodySlot{nullptr, client, def.name, pending});
     edit([this, h, plans = std::move(plans), def]() mutable {
-        BodySlot& s = bodies_[h.index];
-        if (s.generation != h.generation) return;
-        if (!s.alive) {
-            // Removed before it was ever made.
-            freeBodies_.push_back(h.index);
-            return;
-        }
-        createBox2DBody(h.index, std::move(plans), std::move(def));
+        // Removed before it was ever made: nothing to do.
+        if (bodies_.contains(h)) createBox2DBody(h, std::move(plans), std::move(def));
     });
     return h;
 }
 
-void PhysicsWorld::createBox2DBody(std::uint32_t index, std::vector<FixturePlan> plans, BodyDef def) {
-    BodySlot& slot = bodies_[index];
+void PhysicsWorld::createBox2DBody(BodyHandle h, std::vector<FixturePlan> plans, BodyDef def) {
+    BodySlot& slot = *bodies_.get(h);
     Pose pose = slot.client ? slot.client->pose() : Pose{};
     if (!(usable2(pose.x, pose.y) && usable(pose.rotationDeg))) {
         log(slot.name, ": body pose (", pose.x, ", ", pose.y, ", ", pose.rotationDeg,
@@ -295,7 +285,7 @@ void PhysicsWorld::createBox2DBody(std::uint32_t index, std::vector<FixturePlan>
     bd.angularDamping = static_cast<float>(nonNegative(def.angularDamping));
     bd.allowSleep = def.sleepingAllowed;
     bd.awake = def.awake;
-    bd.userData.pointer = packHandle(Handle{index, slot.generation});
+    bd.userData.pointer = packHandle(h);
     b2Body* body = world_->CreateBody(&bd);
     for (const FixturePlan& plan : plans) {
         b2PolygonShape poly;
@@ -323,35 +313,27 @@ void PhysicsWorld::createBox2DBody(std::uint32_t index, std::vector<FixturePlan>
 }
 
 void PhysicsWorld::removeBody(BodyHandle h) {
-    if (!isAlive(h)) return;
-    BodySlot& slot = bodies_[h.index];
-    if (slot.body) slot.last = readState(slot.body);
-    slot.alive = false;
-    slot.client = nullptr;
-    edit([this, h] {
-        BodySlot& s = bodies_[h.index];
-        if (s.generation != h.generation || !s.body) return;
-        b2Body* b = s.body;
-        s.body = nullptr;
-        world_->DestroyBody(b);
-        freeBodies_.push_back(h.index);
-    });
+    const std::optional<BodySlot> gone = bodies_.take(h);
+    if (!gone || !gone->body) return;  // dead, or pending: its creation finds it gone
+    // Its joints die with it now; Box2D destroys them with the body.
+    forgetJointsOf(gone->body);
+    b2Body* b = gone->body;
+    edit([this, b] { world_->DestroyBody(b); });
 }
 
-bool PhysicsWorld::isAlive(BodyHandle h) const {
-    return h.index != 0 && h.index < bodies_.size() && bodies_[h.index].generation == h.generation &&
-           bodies_[h.index].alive;
+void PhysicsWorld::forgetJointsOf(b2Body* body) {
+    for (b2JointEdge* e = body->GetJointList(); e; e = e->next) {
+        const JointHandle j{unpackHandle(e->joint->GetUserData().pointer)};
+        const JointSlot* slot = joints_.get(j);
+        if (slot && slot->joint == e->joint) joints_.erase(j);
+    }
 }
 
-const PhysicsWorld::BodySlot* PhysicsWorld::slotOf(BodyHandle h) const {
-    if (h.index == 0 || h.index >= bodies_.size() || bodies_[h.index].generation != h.generation)
-        return nullptr;
-    return &bodies_[h.index];
-}
+bool PhysicsWorld::isAlive(BodyHandle h) const { return bodies_.contains(h); }
 
 b2Body* PhysicsWorld::bodyOf(BodyHandle h) const {
-    const BodySlot* s = slotOf(h);
-    return s && s->alive ? s->body : nullptr;
+    const BodySlot* s = bodies_.get(h);
+    return s ? s->body : nullptr;
 }
 
 b2Body* PhysicsWorld::box2dBody(BodyHandle h) const { return bodyOf(h); }
@@ -359,15 +341,13 @@ b2Body* PhysicsWorld::box2dBody(BodyHandle h) const { return bodyOf(h); }
 PhysicsWorld::BodyState PhysicsWorld::readState(const b2Body* b) const {
     BodyState st;
     st.type = fromBox2D(b->GetType());
-    const b2Vec2 p = b->GetPosition();
-    st.pose = Pose{p.x * kUnitsPerMetre, p.y * kUnitsPerMetre, b->GetAngle() / kDegToRad};
+    st.pose = poseOf(b);
     st.fixedRotation = b->IsFixedRotation();
     st.linearDamping = b->GetLinearDamping();
     st.angularDamping = b->GetAngularDamping();
     st.sleepingAllowed = b->IsSleepingAllowed();
     st.awake = b->IsAwake();
-    const b2Vec2 v = b->GetLinearVelocity();
-    st.velocity = PhysicsVector{v.x * kUnitsPerMetre, v.y * kUnitsPerMetre};
+    st.velocity = velocityOf(b);
     st.angularVelocity = b->GetAngularVelocity() / kDegToRad;
     st.mass = b->GetMass();
     std::size_t n = 0, sensors = 0;
@@ -380,171 +360,128 @@ PhysicsWorld::BodyState PhysicsWorld::readState(const b2Body* b) const {
     return st;
 }
 
-const PhysicsWorld::BodyState& PhysicsWorld::stateOf(BodyHandle h) const {
-    static const BodyState kDefaults{};
-    const BodySlot* s = slotOf(h);
-    if (!s) return kDefaults;
-    return s->last;
-}
-
 // [SECTION] Bodies: run-time properties
 //
-// Reads of a live body come from Box2D; of a pending or removed one, from its last state.
-// Writes check liveness now and again when they run, since a queued write may find its body
-// gone.
+// Every property has one form: its read goes through readBody (a made body from Box2D, a
+// pending one from its creation values, a dead handle the defaults) and its write through
+// editBody (checked now and again when it runs, since a queued write may find its body gone).
 
 template <class T, class F>
 T PhysicsWorld::readBody(BodyHandle h, F&& fromBody, T BodyState::*field) const {
-    if (const b2Body* b = bodyOf(h)) return static_cast<T>(fromBody(b));
-    return stateOf(h).*field;
+    const BodySlot* s = bodies_.get(h);
+    if (!s) return BodyState{}.*field;
+    if (s->body) return static_cast<T>(fromBody(s->body));
+    return s->pending.*field;
+}
+
+template <class F>
+void PhysicsWorld::editBody(BodyHandle h, F&& fn) {
+    if (!isAlive(h)) return;
+    edit([this, h, fn = std::forward<F>(fn)] {
+        if (b2Body* b = bodyOf(h)) fn(*b);
+    });
 }
 
 void PhysicsWorld::setBodyPose(BodyHandle h, const Pose& pose) {
     if (!isAlive(h)) return;
     // The client echoing the pose we are handing it would wake the body every frame.
-    if (locked_ && syncing_ == h.index) return;
+    if (locked_ && syncing_ == h) return;
     if (!(usable2(pose.x, pose.y) && usable(pose.rotationDeg))) {
-        log(bodies_[h.index].name, ": pose (", pose.x, ", ", pose.y, ", ", pose.rotationDeg,
+        log(bodies_.get(h)->name, ": pose (", pose.x, ", ", pose.y, ", ", pose.rotationDeg,
             ") is not finite or out of range, ignored");
         return;
     }
-    edit([this, h, pose] {
-        if (b2Body* b = bodyOf(h)) {
-            b->SetTransform(toMetres(pose.x, pose.y), static_cast<float>(pose.rotationDeg * kDegToRad));
-            b->SetAwake(true);
-        }
+    editBody(h, [pose](b2Body& b) {
+        b.SetTransform(toMetres(pose.x, pose.y), static_cast<float>(pose.rotationDeg * kDegToRad));
+        b.SetAwake(true);
     });
 }
 
-Pose PhysicsWorld::bodyPose(BodyHandle h) const {
-    if (const b2Body* b = bodyOf(h)) {
-        const b2Vec2 p = b->GetPosition();
-        return Pose{p.x * kUnitsPerMetre, p.y * kUnitsPerMetre, b->GetAngle() / kDegToRad};
-    }
-    return stateOf(h).pose;
-}
+Pose PhysicsWorld::bodyPose(BodyHandle h) const { return readBody(h, poseOf, &BodyState::pose); }
 
 BodyType PhysicsWorld::type(BodyHandle h) const {
-    return readBody(
-        h, [](const b2Body* b) { return fromBox2D(b->GetType()); }, &BodyState::type);
+    return readBody(h, [](const b2Body* b) { return fromBox2D(b->GetType()); }, &BodyState::type);
 }
 
 void PhysicsWorld::setType(BodyHandle h, BodyType t) {
-    if (!isAlive(h)) return;
-    edit([this, h, t] {
-        if (b2Body* b = bodyOf(h)) {
-            if (b->GetType() == toBox2D(t)) return;
-            b->SetType(toBox2D(t));
-            if (t != BodyType::Static) b->SetAwake(true);
-        }
+    editBody(h, [t](b2Body& b) {
+        if (b.GetType() == toBox2D(t)) return;
+        b.SetType(toBox2D(t));
+        if (t != BodyType::Static) b.SetAwake(true);
     });
 }
 
 bool PhysicsWorld::isFixedRotation(BodyHandle h) const {
-    return readBody(
-        h, [](const b2Body* b) { return b->IsFixedRotation(); }, &BodyState::fixedRotation);
+    return readBody(h, [](const b2Body* b) { return b->IsFixedRotation(); }, &BodyState::fixedRotation);
 }
 
 void PhysicsWorld::setFixedRotation(BodyHandle h, bool on) {
-    if (!isAlive(h)) return;
-    edit([this, h, on] {
-        if (b2Body* b = bodyOf(h)) b->SetFixedRotation(on);
-    });
+    editBody(h, [on](b2Body& b) { b.SetFixedRotation(on); });
 }
 
 double PhysicsWorld::linearDamping(BodyHandle h) const {
-    return readBody(
-        h, [](const b2Body* b) { return b->GetLinearDamping(); }, &BodyState::linearDamping);
+    return readBody(h, [](const b2Body* b) { return b->GetLinearDamping(); }, &BodyState::linearDamping);
 }
 
 void PhysicsWorld::setLinearDamping(BodyHandle h, double d) {
-    if (!isAlive(h)) return;
-    const float v = static_cast<float>(nonNegative(d));
-    edit([this, h, v] {
-        if (b2Body* b = bodyOf(h)) b->SetLinearDamping(v);
-    });
+    editBody(h, [v = static_cast<float>(nonNegative(d))](b2Body& b) { b.SetLinearDamping(v); });
 }
 
 double PhysicsWorld::angularDamping(BodyHandle h) const {
-    return readBody(
-        h, [](const b2Body* b) { return b->GetAngularDamping(); }, &BodyState::angularDamping);
+    return readBody(h, [](const b2Body* b) { return b->GetAngularDamping(); }, &BodyState::angularDamping);
 }
 
 void PhysicsWorld::setAngularDamping(BodyHandle h, double d) {
-    if (!isAlive(h)) return;
-    const float v = static_cast<float>(nonNegative(d));
-    edit([this, h, v] {
-        if (b2Body* b = bodyOf(h)) b->SetAngularDamping(v);
-    });
+    editBody(h, [v = static_cast<float>(nonNegative(d))](b2Body& b) { b.SetAngularDamping(v); });
 }
 
 bool PhysicsWorld::isSleepingAllowed(BodyHandle h) const {
-    return readBody(
-        h, [](const b2Body* b) { return b->IsSleepingAllowed(); }, &BodyState::sleepingAllowed);
+    return readBody(h, [](const b2Body* b) { return b->IsSleepingAllowed(); }, &BodyState::sleepingAllowed);
 }
 
 void PhysicsWorld::setSleepingAllowed(BodyHandle h, bool on) {
-    if (!isAlive(h)) return;
-    edit([this, h, on] {
-        if (b2Body* b = bodyOf(h)) b->SetSleepingAllowed(on);
-    });
+    editBody(h, [on](b2Body& b) { b.SetSleepingAllowed(on); });
 }
 
 bool PhysicsWorld::isAwake(BodyHandle h) const {
-    return readBody(
-        h, [](const b2Body* b) { return b->IsAwake(); }, &BodyState::awake);
+    return readBody(h, [](const b2Body* b) { return b->IsAwake(); }, &BodyState::awake);
 }
 
 void PhysicsWorld::setAwake(BodyHandle h, bool on) {
-    if (!isAlive(h)) return;
-    edit([this, h, on] {
-        if (b2Body* b = bodyOf(h)) b->SetAwake(on);
-    });
+    editBody(h, [on](b2Body& b) { b.SetAwake(on); });
 }
 
 bool PhysicsWorld::isSensor(BodyHandle h) const {
-    return readBody(
-        h, [this](const b2Body* b) { return readState(b).sensor; }, &BodyState::sensor);
+    return readBody(h, [this](const b2Body* b) { return readState(b).sensor; }, &BodyState::sensor);
 }
 
 void PhysicsWorld::setSensor(BodyHandle h, bool on) {
-    if (!isAlive(h)) return;
-    edit([this, h, on] {
-        if (b2Body* b = bodyOf(h))
-            for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->SetSensor(on);
+    editBody(h, [on](b2Body& b) {
+        for (b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) f->SetSensor(on);
     });
 }
 
 void PhysicsWorld::setFilter(BodyHandle h, std::uint16_t category, std::uint16_t mask, std::int16_t group) {
-    if (!isAlive(h)) return;
-    edit([this, h, category, mask, group] {
-        if (b2Body* b = bodyOf(h)) {
-            b2Filter filter;
-            filter.categoryBits = category;
-            filter.maskBits = mask;
-            filter.groupIndex = group;
-            for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->SetFilterData(filter);
-        }
+    b2Filter filter;
+    filter.categoryBits = category;
+    filter.maskBits = mask;
+    filter.groupIndex = group;
+    editBody(h, [filter](b2Body& b) {
+        for (b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) f->SetFilterData(filter);
     });
 }
 
 PhysicsVector PhysicsWorld::linearVelocity(BodyHandle h) const {
-    if (const b2Body* b = bodyOf(h)) {
-        const b2Vec2 v = b->GetLinearVelocity();
-        return {v.x * kUnitsPerMetre, v.y * kUnitsPerMetre};
-    }
-    return stateOf(h).velocity;
+    return readBody(h, velocityOf, &BodyState::velocity);
 }
 
 void PhysicsWorld::setLinearVelocity(BodyHandle h, double vx, double vy) {
     if (!isAlive(h)) return;
     if (!usable2(vx, vy)) {
-        log(bodies_[h.index].name, ": velocity (", vx, ", ", vy, ") is not finite or out of range, ignored");
+        log(bodies_.get(h)->name, ": velocity (", vx, ", ", vy, ") is not finite or out of range, ignored");
         return;
     }
-    edit([this, h, vx, vy] {
-        if (b2Body* b = bodyOf(h)) b->SetLinearVelocity(toMetres(vx, vy));
-    });
+    editBody(h, [v = toMetres(vx, vy)](b2Body& b) { b.SetLinearVelocity(v); });
 }
 
 double PhysicsWorld::angularVelocity(BodyHandle h) const {
@@ -555,56 +492,47 @@ double PhysicsWorld::angularVelocity(BodyHandle h) const {
 void PhysicsWorld::setAngularVelocity(BodyHandle h, double degPerS) {
     if (!isAlive(h)) return;
     if (!usable(degPerS)) {
-        log(bodies_[h.index].name, ": angular velocity ", degPerS, " is not finite or out of range, ignored");
+        log(bodies_.get(h)->name, ": angular velocity ", degPerS, " is not finite or out of range, ignored");
         return;
     }
-    edit([this, h, degPerS] {
-        if (b2Body* b = bodyOf(h)) b->SetAngularVelocity(static_cast<float>(degPerS * kDegToRad));
-    });
+    editBody(h, [w = static_cast<float>(degPerS * kDegToRad)](b2Body& b) { b.SetAngularVelocity(w); });
 }
 
 double PhysicsWorld::mass(BodyHandle h) const {
-    return readBody(
-        h, [](const b2Body* b) { return b->GetMass(); }, &BodyState::mass);
+    return readBody(h, [](const b2Body* b) { return b->GetMass(); }, &BodyState::mass);
 }
 
 std::size_t PhysicsWorld::fixtureCount(BodyHandle h) const {
-    return readBody(
-        h, [this](const b2Body* b) { return readState(b).fixtures; }, &BodyState::fixtures);
+    return readBody(h, [this](const b2Body* b) { return readState(b).fixtures; }, &BodyState::fixtures);
 }
 
 // [SECTION] Joints
 
-JointHandle PhysicsWorld::allocJoint(JointKind kind) {
-    std::uint32_t index = 0;
-    if (!freeJoints_.empty()) {
-        index = freeJoints_.front();
-        freeJoints_.pop_front();
-    } else {
-        index = static_cast<std::uint32_t>(joints_.size());
-        joints_.emplace_back();
-    }
-    JointSlot& slot = joints_[index];
-    ++slot.generation;
-    slot.alive = true;
-    slot.joint = nullptr;
-    slot.kind = kind;
-    return JointHandle{{index, slot.generation}};
-}
-
-void PhysicsWorld::releaseJointSlot(std::uint32_t index) {
-    JointSlot& slot = joints_[index];
-    slot.alive = false;
-    slot.joint = nullptr;
-    freeJoints_.push_back(index);
-}
-
 void PhysicsWorld::jointDied(b2Joint* joint) {
-    const Handle h = unpackHandle(joint->GetUserData().pointer);
-    if (h.index == 0 || h.index >= joints_.size()) return;
-    JointSlot& slot = joints_[h.index];
-    if (slot.generation != h.generation || slot.joint != joint) return;
-    releaseJointSlot(h.index);
+    const JointHandle j{unpackHandle(joint->GetUserData().pointer)};
+    const JointSlot* slot = joints_.get(j);
+    if (slot && slot->joint == joint) joints_.erase(j);
+}
+
+// The joint's handle is valid at once; makeDef(bodyA, bodyB) fills the Box2D definition when
+// the edit runs (b is empty for a touch joint). A body gone by then takes the joint with it.
+template <class MakeDef>
+JointHandle PhysicsWorld::addJoint(JointKind kind, BodyHandle a, BodyHandle b, MakeDef&& makeDef) {
+    const JointHandle j = joints_.emplace(JointSlot{nullptr, kind});
+    edit([this, j, a, b, makeDef = std::forward<MakeDef>(makeDef)] {
+        if (!joints_.contains(j)) return;
+        b2Body* ba = bodyOf(a);
+        b2Body* bb = b.empty() ? nullptr : bodyOf(b);
+        if (!ba || (!b.empty() && !bb)) {
+            joints_.erase(j);
+            return;
+        }
+        auto def = makeDef(ba, bb);
+        def.userData.pointer = packHandle(j);
+        b2Joint* joint = world_->CreateJoint(&def);
+        joints_.get(j)->joint = joint;
+    });
+    return j;
 }
 
 JointHandle PhysicsWorld::addPivotJoint(BodyHandle a, BodyHandle b, double x, double y) {
@@ -612,23 +540,12 @@ JointHandle PhysicsWorld::addPivotJoint(BodyHandle a, BodyHandle b, double x, do
         log("physics: pivot joint needs two different live bodies and a finite point, none made");
         return {};
     }
-    const JointHandle j = allocJoint(JointKind::Pivot);
-    edit([this, j, a, b, x, y] {
-        JointSlot& slot = joints_[j.index];
-        if (slot.generation != j.generation) return;
-        b2Body* ba = bodyOf(a);
-        b2Body* bb = bodyOf(b);
-        if (!slot.alive || !ba || !bb) {
-            releaseJointSlot(j.index);
-            return;
-        }
+    return addJoint(JointKind::Pivot, a, b, [x, y](b2Body* ba, b2Body* bb) {
         b2RevoluteJointDef def;
         def.Initialize(ba, bb, toMetres(x, y));
         def.collideConnected = false;
-        def.userData.pointer = packHandle(j);
-        slot.joint = world_->CreateJoint(&def);
+        return def;
     });
-    return j;
 }
 
 JointHandle PhysicsWorld::addDistanceJoint(BodyHandle a, BodyHandle b, double ax, double ay, double bx,
@@ -637,26 +554,15 @@ JointHandle PhysicsWorld::addDistanceJoint(BodyHandle a, BodyHandle b, double ax
         log("physics: distance joint needs two different live bodies and finite anchors, none made");
         return {};
     }
-    const JointHandle j = allocJoint(JointKind::Distance);
-    edit([this, j, a, b, ax, ay, bx, by] {
-        JointSlot& slot = joints_[j.index];
-        if (slot.generation != j.generation) return;
-        b2Body* ba = bodyOf(a);
-        b2Body* bb = bodyOf(b);
-        if (!slot.alive || !ba || !bb) {
-            releaseJointSlot(j.index);
-            return;
-        }
+    return addJoint(JointKind::Distance, a, b, [ax, ay, bx, by](b2Body* ba, b2Body* bb) {
         b2DistanceJointDef def;
         // Initialize sets length, minLength and maxLength to the current distance; with
         // stiffness 0 the joint then holds that length rigidly.
         def.Initialize(ba, bb, toMetres(ax, ay), toMetres(bx, by));
         def.stiffness = 0.0f;
         def.damping = 0.0f;
-        def.userData.pointer = packHandle(j);
-        slot.joint = world_->CreateJoint(&def);
+        return def;
     });
-    return j;
 }
 
 JointHandle PhysicsWorld::addTouchJoint(BodyHandle body, double x, double y) {
@@ -664,15 +570,7 @@ JointHandle PhysicsWorld::addTouchJoint(BodyHandle body, double x, double y) {
         log("physics: touch joint needs a live body and a finite target, none made");
         return {};
     }
-    const JointHandle j = allocJoint(JointKind::Touch);
-    edit([this, j, body, x, y] {
-        JointSlot& slot = joints_[j.index];
-        if (slot.generation != j.generation) return;
-        b2Body* b = bodyOf(body);
-        if (!slot.alive || !b) {
-            releaseJointSlot(j.index);
-            return;
-        }
+    return addJoint(JointKind::Touch, body, BodyHandle{}, [this, x, y](b2Body* b, b2Body*) {
         b2MouseJointDef def;
         def.bodyA = ground_;
         def.bodyB = b;
@@ -680,100 +578,69 @@ JointHandle PhysicsWorld::addTouchJoint(BodyHandle body, double x, double y) {
         def.maxForce = 1000.0f * b->GetMass();
         // Stiffness and damping default to 0, and then the joint never pulls.
         b2LinearStiffness(def.stiffness, def.damping, 5.0f, 0.7f, ground_, b);
-        def.userData.pointer = packHandle(j);
-        slot.joint = world_->CreateJoint(&def);
         b->SetAwake(true);
+        return def;
     });
-    return j;
 }
 
 void PhysicsWorld::setTouchTarget(JointHandle j, double x, double y) {
-    if (!isAlive(j) || joints_[j.index].kind != JointKind::Touch) return;
+    const JointSlot* slot = joints_.get(j);
+    if (!slot || slot->kind != JointKind::Touch) return;
     if (!usable2(x, y)) {
         log("physics: touch target (", x, ", ", y, ") is not finite or out of range, ignored");
         return;
     }
     edit([this, j, x, y] {
-        const JointSlot& slot = joints_[j.index];
-        if (slot.generation == j.generation && slot.alive && slot.joint)
-            static_cast<b2MouseJoint*>(slot.joint)->SetTarget(toMetres(x, y));
+        const JointSlot* s = joints_.get(j);
+        if (s && s->joint) static_cast<b2MouseJoint*>(s->joint)->SetTarget(toMetres(x, y));
     });
 }
 
 void PhysicsWorld::removeJoint(JointHandle j) {
-    if (!isAlive(j)) return;
-    joints_[j.index].alive = false;
-    edit([this, j] {
-        JointSlot& slot = joints_[j.index];
-        if (slot.generation != j.generation || !slot.joint) return;
-        b2Joint* joint = slot.joint;
-        releaseJointSlot(j.index);
-        world_->DestroyJoint(joint);
-    });
+    const std::optional<JointSlot> gone = joints_.take(j);
+    if (!gone || !gone->joint) return;  // dead, or pending: its creation finds it gone
+    // Safe to keep: the only other way a joint goes is with its body, and a body removed after
+    // this request is destroyed after it too.
+    b2Joint* joint = gone->joint;
+    edit([this, joint] { world_->DestroyJoint(joint); });
 }
 
-bool PhysicsWorld::isAlive(JointHandle j) const {
-    return j.index != 0 && j.index < joints_.size() && joints_[j.index].generation == j.generation &&
-           joints_[j.index].alive;
-}
+bool PhysicsWorld::isAlive(JointHandle j) const { return joints_.contains(j); }
 
 // [SECTION] Liquid systems
 
 LiquidHandle PhysicsWorld::addLiquidSystem(const LiquidDef& def) {
     // Made at once even during a step: the step walks a copy of the creation order.
-    std::uint32_t index = 0;
-    for (std::uint32_t i = 1; i < liquids_.size(); ++i) {
-        if (!liquids_[i].alive && !liquids_[i].system) {
-            index = i;
-            break;
-        }
-    }
-    if (index == 0) {
-        index = static_cast<std::uint32_t>(liquids_.size());
-        liquids_.emplace_back();
-    }
-    LiquidSlot& slot = liquids_[index];
-    ++slot.generation;
-    slot.alive = true;
-    slot.system = std::make_unique<LiquidSystem>(*world_, def);
-    liquidOrder_.push_back(index);
-    return LiquidHandle{{index, slot.generation}};
+    const LiquidHandle h = liquids_.emplace(std::make_unique<LiquidSystem>(*world_, def));
+    liquidOrder_.push_back(h);
+    return h;
 }
 
 LiquidSystem* PhysicsWorld::liquid(LiquidHandle h) {
-    return isAlive(h) ? liquids_[h.index].system.get() : nullptr;
+    std::unique_ptr<LiquidSystem>* system = liquids_.get(h);
+    return system ? system->get() : nullptr;
 }
 
 const LiquidSystem* PhysicsWorld::liquid(LiquidHandle h) const {
-    return isAlive(h) ? liquids_[h.index].system.get() : nullptr;
+    const std::unique_ptr<LiquidSystem>* system = liquids_.get(h);
+    return system ? system->get() : nullptr;
 }
 
 void PhysicsWorld::removeLiquidSystem(LiquidHandle h) {
-    if (!isAlive(h)) return;
-    liquids_[h.index].alive = false;
-    liquidOrder_.erase(std::remove(liquidOrder_.begin(), liquidOrder_.end(), h.index), liquidOrder_.end());
-    edit([this, h] {
-        LiquidSlot& slot = liquids_[h.index];
-        if (slot.generation == h.generation) slot.system.reset();
-    });
+    std::optional<std::unique_ptr<LiquidSystem>> gone = liquids_.take(h);
+    if (!gone) return;
+    liquidOrder_.erase(std::remove(liquidOrder_.begin(), liquidOrder_.end(), h), liquidOrder_.end());
+    // Destroyed after the step, which may still be using it.
+    edit([doomed = std::shared_ptr<LiquidSystem>(std::move(*gone))]() mutable { doomed.reset(); });
 }
 
-bool PhysicsWorld::isAlive(LiquidHandle h) const {
-    return h.index != 0 && h.index < liquids_.size() && liquids_[h.index].generation == h.generation &&
-           liquids_[h.index].alive;
-}
+bool PhysicsWorld::isAlive(LiquidHandle h) const { return liquids_.contains(h); }
 
 // [SECTION] Inspection
 
-std::size_t PhysicsWorld::bodyCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(bodies_.begin(), bodies_.end(), [](const BodySlot& s) { return s.alive; }));
-}
+std::size_t PhysicsWorld::bodyCount() const { return bodies_.size(); }
 
-std::size_t PhysicsWorld::jointCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(joints_.begin(), joints_.end(), [](const JointSlot& s) { return s.alive; }));
-}
+std::size_t PhysicsWorld::jointCount() const { return joints_.size(); }
 
 std::uint64_t PhysicsWorld::stateHash() const {
     std::uint64_t h = 1469598103934665603ull;
@@ -784,20 +651,19 @@ std::uint64_t PhysicsWorld::stateHash() const {
             h *= 1099511628211ull;
         }
     };
-    for (std::uint32_t i = 1; i < bodies_.size(); ++i) {
-        const BodySlot& s = bodies_[i];
-        if (!s.alive || !s.body) continue;
+    bodies_.forEach([&mix](BodyHandle bh, const BodySlot& s) {
+        if (!s.body) return;
         const b2Transform xf = s.body->GetTransform();
         const b2Vec2 v = s.body->GetLinearVelocity();
         const float w = s.body->GetAngularVelocity();
-        mix(&i, sizeof i);
+        mix(&bh.index, sizeof bh.index);
         mix(&xf, sizeof xf);
         mix(&v, sizeof v);
         mix(&w, sizeof w);
-    }
-    for (std::uint32_t i : liquidOrder_) {
-        const std::uint64_t lh = liquids_[i].system ? liquids_[i].system->stateHash() : 0;
-        mix(&lh, sizeof lh);
+    });
+    for (const LiquidHandle lh : liquidOrder_) {
+        const std::uint64_t value = liquid(lh)->stateHash();
+        mix(&value, sizeof value);
     }
     return h;
 }

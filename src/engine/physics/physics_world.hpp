@@ -6,9 +6,10 @@
 // screen) and degrees/s for angles, m/s² for gravity, kg for mass. A Box2D angle is
 // counter-clockwise with y up, which is clockwise on our y-down screen, so no sign flips.
 //
-// Bodies, joints and liquid systems are generation-checked handles. A handle outliving its
-// target is safe: writes are ignored, reads give the last values (until the slot is reused,
-// then defaults), and a second remove is a no-op.
+// Bodies, joints and liquid systems are generation-checked handles (core/slot_table.hpp). A
+// handle outliving its target is safe and inert: it reads as dead (isAlive false, reads give the
+// defaults), writes are ignored, and a second remove is a no-op. A removed body or joint is dead
+// at once, even while its Box2D object waits for the step to end.
 //
 // Never abort: Debian's Box2D keeps its assertions, so every shape is validated first
 // (shape_validation.hpp), non-finite numbers never reach Box2D (logged and ignored), and world
@@ -24,10 +25,12 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/handle.hpp"
+#include "engine/core/slot_table.hpp"
 #include "engine/physics/liquid_system.hpp"
 #include "engine/physics/outline_trace.hpp"
 #include "engine/physics/shape_validation.hpp"
@@ -105,8 +108,9 @@ struct BodyDef {
     BodyType type = BodyType::Dynamic;
     // The picture's centre in the body's frame (content units). The body's origin is the
     // object's anchor point, so for anchor (ax, ay) on a w × h picture this is
-    // ((0.5 − ax)·w, (0.5 − ay)·h). Object scale is never applied.
-    ShapePoint centre;
+    // ((0.5 − ax)·w, (0.5 − ay)·h). Object scale is never applied. Unset: (0, 0) for the world,
+    // and for a display object's body the picture's centre from its anchor (body_binding.hpp).
+    std::optional<ShapePoint> centre;
     std::vector<ShapeDef> shapes;
     bool fixedRotation = false;
     double linearDamping = 0.0;
@@ -216,6 +220,7 @@ class PhysicsWorld {
   private:
     class DestructionListener;
     struct FixturePlan;
+    // What a pending body (made during a step, no Box2D body yet) reads as.
     struct BodyState {
         BodyType type = BodyType::Dynamic;
         Pose pose;
@@ -228,53 +233,46 @@ class PhysicsWorld {
         std::size_t fixtures = 0;
     };
     struct BodySlot {
-        std::uint32_t generation = 0;
-        bool alive = false;
-        b2Body* body = nullptr;
+        b2Body* body = nullptr;  // null while pending
         BodyClient* client = nullptr;
         std::string name;
-        BodyState last;
+        BodyState pending;
     };
     enum class JointKind { Pivot, Distance, Touch };
     struct JointSlot {
-        std::uint32_t generation = 0;
-        bool alive = false;
-        b2Joint* joint = nullptr;
+        b2Joint* joint = nullptr;  // null while pending
         JointKind kind = JointKind::Pivot;
-    };
-    struct LiquidSlot {
-        std::uint32_t generation = 0;
-        bool alive = false;
-        std::unique_ptr<LiquidSystem> system;
     };
 
     // Runs now, or after the step when the world is stepping.
     void edit(std::function<void()> fn);
     void runDeferred();
     b2Body* bodyOf(BodyHandle h) const;
-    const BodySlot* slotOf(BodyHandle h) const;
-    const BodyState& stateOf(BodyHandle h) const;
     BodyState readState(const b2Body* b) const;
-    // A live body's value from Box2D, else the pending or removed body's last state.
+    // The value from Box2D for a made body, the pending value for a body waiting for the step
+    // to end, the default for a dead handle.
     template <class T, class F>
     T readBody(BodyHandle h, F&& fromBody, T BodyState::*field) const;
-    void createBox2DBody(std::uint32_t index, std::vector<FixturePlan> plans, BodyDef def);
-    JointHandle allocJoint(JointKind kind);
-    void releaseJointSlot(std::uint32_t index);
+    // Checks the handle now and runs fn(b2Body&) when the edit runs, if the body is still there.
+    template <class F>
+    void editBody(BodyHandle h, F&& fn);
+    void createBox2DBody(BodyHandle h, std::vector<FixturePlan> plans, BodyDef def);
+    // Kills the handles of a Box2D body's joints (Box2D destroys the joints with the body).
+    void forgetJointsOf(b2Body* body);
+    template <class MakeDef>
+    JointHandle addJoint(JointKind kind, BodyHandle a, BodyHandle b, MakeDef&& makeDef);
     void jointDied(b2Joint* joint);
 
     std::unique_ptr<b2World> world_;
     std::unique_ptr<DestructionListener> listener_;
     b2Body* ground_ = nullptr;
-    std::vector<BodySlot> bodies_{1};  // slot 0 is never used: index 0 is the empty handle
-    std::deque<std::uint32_t> freeBodies_;
-    std::vector<JointSlot> joints_{1};
-    std::deque<std::uint32_t> freeJoints_;
-    std::vector<LiquidSlot> liquids_{1};
-    std::vector<std::uint32_t> liquidOrder_;
+    SlotTable<BodySlot, BodyHandle> bodies_;
+    SlotTable<JointSlot, JointHandle> joints_;
+    SlotTable<std::unique_ptr<LiquidSystem>, LiquidHandle> liquids_;
+    std::vector<LiquidHandle> liquidOrder_;
     std::vector<std::function<void()>> deferred_;
     bool locked_ = false;
-    std::uint32_t syncing_ = 0;  // body slot whose client is being written, during sync
+    BodyHandle syncing_;  // the body whose client is being written, during sync
     std::uintptr_t nextFixtureSerial_ = 1;
 };
 

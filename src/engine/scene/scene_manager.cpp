@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/clock.hpp"
+#include "engine/core/engine_context.hpp"
 #include "engine/core/errors.hpp"
 #include "engine/core/log.hpp"
 
@@ -14,7 +15,8 @@ ScopeToken Scene::closedToken() {
     return closed.token();
 }
 
-SceneManager::SceneManager(const Clock& clock, GroupRef sceneLayer) : clock_(clock), layer_(std::move(sceneLayer)) {}
+SceneManager::SceneManager(const Clock& clock, GroupRef sceneLayer)
+    : clock_(clock), layer_(std::move(sceneLayer)), context_(currentContextRef()) {}
 
 SceneManager::~SceneManager() { destroyAll(); }
 
@@ -31,9 +33,11 @@ void SceneManager::destroyAll() {
 
 template <class F>
 void SceneManager::call(Scene& s, const char* what, F&& fn) {
-    errorListeners().setContext(s.sceneName());
+    // Scene code reports to this manager's engine, whichever engine is current.
+    const ContextScope scope(context_);
+    context_->errors.setContext(s.sceneName());
     guarded(what, std::source_location::current(), std::forward<F>(fn));
-    errorListeners().setContext(current_);
+    context_->errors.setContext(current_);
 }
 
 void SceneManager::registerScene(const std::string& name, Factory factory) { factories_[name] = std::move(factory); }
@@ -131,7 +135,7 @@ void SceneManager::begin(const std::string& nameRef, const MoveOptions& options)
         return;
     }
     current_ = name;
-    errorListeners().setContext(current_);
+    context_->errors.setContext(current_);
     if (!b->visit_ || !b->visit_->isOpen()) b->visit_ = std::make_unique<Scope>();
     b->view_->setTouchEnabled(false);
     b->view_->setVisible(true);

@@ -21,6 +21,8 @@
 
 namespace eng {
 
+struct EngineContext;
+
 class Clock;
 
 enum class ScenePhase { Will, Did };
@@ -124,6 +126,8 @@ private:
 
     const Clock& clock_;
     GroupRef layer_;
+    // The engine this manager belongs to (the current one when it was made).
+    std::shared_ptr<EngineContext> context_;
     std::unordered_map<std::string, Factory> factories_;
     std::vector<Loaded> loaded_;
     std::string current_;

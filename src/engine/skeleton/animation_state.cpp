@@ -118,55 +118,22 @@ void poseAnimation(const AnimationData& animation, double time, Skeleton& skelet
 
 AnimationState::AnimationState(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {}
 
-std::uint32_t AnimationState::allocate(int animation, bool loop, double delay) {
-    std::uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(entries_.size());
-        entries_.emplace_back();
-    }
-    Entry& e = entries_[index];
-    const std::uint32_t generation = e.generation + 1;
-    e = Entry{};
-    e.generation = generation;
-    e.live = true;
+TrackEntryHandle AnimationState::allocate(int animation, bool loop, double delay) {
+    Entry e;
     e.serial = nextSerial_++;
     e.animation = animation;
     e.loop = loop;
     e.delay = std::isfinite(delay) ? delay : 0.0;
-    return index;
+    return entries_.emplace(e);
 }
 
-void AnimationState::release(std::uint32_t index) {
-    if (index == 0 || !entries_[index].live) return;
-    entries_[index].live = false;
-    free_.push_back(index);
+bool AnimationState::isLive(TrackEntryHandle h) const { return entries_.contains(h); }
+
+double AnimationState::durationOf(TrackEntryHandle h) const {
+    return data_->animations[static_cast<std::size_t>(entry(h).animation)].duration;
 }
 
-const AnimationState::Entry* AnimationState::find(TrackEntryHandle h) const {
-    if (h.index == 0 || h.index >= entries_.size()) return nullptr;
-    const Entry& e = entries_[h.index];
-    return e.live && e.generation == h.generation ? &e : nullptr;
-}
-
-TrackEntryHandle AnimationState::handleOf(std::uint32_t index) const {
-    TrackEntryHandle h;
-    h.index = index;
-    h.generation = entries_[index].generation;
-    return h;
-}
-
-bool AnimationState::isLive(TrackEntryHandle h) const { return find(h) != nullptr; }
-
-double AnimationState::durationOf(std::uint32_t index) const {
-    return data_->animations[static_cast<std::size_t>(entries_[index].animation)].duration;
-}
-
-bool AnimationState::isCurrent(std::uint32_t index, std::uint64_t serial) const {
-    return current_ == index && entries_[index].live && entries_[index].serial == serial;
-}
+bool AnimationState::isCurrent(TrackEntryHandle h) const { return !h.empty() && current_ == h && isLive(h); }
 
 void AnimationState::onComplete(Listener fn, std::source_location where) {
     onComplete_ = std::move(fn);
@@ -178,16 +145,16 @@ void AnimationState::onEnd(Listener fn, std::source_location where) {
     endSite_ = where;
 }
 
-void AnimationState::fireComplete(std::uint32_t index) {
+void AnimationState::fireComplete(TrackEntryHandle h) {
     if (!onComplete_) return;
     // Copies: the listener may replace itself or start entries that reuse storage.
-    const std::string name = data_->animations[static_cast<std::size_t>(entries_[index].animation)].name;
+    const std::string name = data_->animations[static_cast<std::size_t>(entry(h).animation)].name;
     const Listener fn = onComplete_;
     guarded("skeleton complete listener", completeSite_, [&] { fn(0, name); });
 }
 
-void AnimationState::fireEnd(std::uint32_t index) {
-    Entry& e = entries_[index];
+void AnimationState::fireEnd(TrackEntryHandle h) {
+    Entry& e = entry(h);
     if (e.endFired) return;
     e.endFired = true;
     if (!onEnd_) return;
@@ -215,13 +182,12 @@ std::optional<int> AnimationState::checkRequest(int track, std::string_view name
 TrackEntryHandle AnimationState::setAnimation(int track, std::string_view name, bool loop) {
     const auto anim = checkRequest(track, name, "setAnimation");
     if (!anim) return {};
-    const std::uint32_t index = allocate(*anim, loop, 0.0);
-    const TrackEntryHandle h = handleOf(index);
+    const TrackEntryHandle h = allocate(*anim, loop, 0.0);
     if (inEnd_ > 0) {
-        pending_.push_back({true, index, entries_[index].serial});
+        pending_.push_back({true, h});
         return h;
     }
-    doSet(index);
+    doSet(h);
     flushPending();
     return h;
 }
@@ -230,41 +196,40 @@ TrackEntryHandle AnimationState::addAnimation(int track, std::string_view name, 
                                               double delaySeconds) {
     const auto anim = checkRequest(track, name, "addAnimation");
     if (!anim) return {};
-    const std::uint32_t index = allocate(*anim, loop, delaySeconds);
-    const TrackEntryHandle h = handleOf(index);
+    const TrackEntryHandle h = allocate(*anim, loop, delaySeconds);
     if (inEnd_ > 0) {
-        pending_.push_back({false, index, entries_[index].serial});
+        pending_.push_back({false, h});
         return h;
     }
-    doAdd(index);
+    doAdd(h);
     flushPending();
     return h;
 }
 
-void AnimationState::doSet(std::uint32_t index) {
-    if (current_ != 0) {
-        const std::uint32_t old = current_;
+void AnimationState::doSet(TrackEntryHandle h) {
+    if (!current_.empty()) {
+        const TrackEntryHandle old = current_;
         // Replaced from outside: end while still current, never complete.
         fireEnd(old);
-        release(old);
-        current_ = 0;
+        entries_.erase(old);
+        current_ = {};
     }
-    for (const std::uint32_t q : queue_) release(q);
+    for (const TrackEntryHandle q : queue_) entries_.erase(q);
     queue_.clear();
-    current_ = index;
+    current_ = h;
     endedPose_.reset();
 }
 
-void AnimationState::doAdd(std::uint32_t index) {
-    Entry& e = entries_[index];
-    if (current_ == 0) {
-        current_ = index;
+void AnimationState::doAdd(TrackEntryHandle h) {
+    Entry& e = entry(h);
+    if (current_.empty()) {
+        current_ = h;
         e.hold = std::max(0.0, e.delay);
         endedPose_.reset();
         return;
     }
-    const std::uint32_t prev = queue_.empty() ? current_ : queue_.back();
-    const Entry& p = entries_[prev];
+    const TrackEntryHandle prev = queue_.empty() ? current_ : queue_.back();
+    const Entry& p = entry(prev);
     double takeover;
     if (e.delay > 0.0) {
         takeover = e.delay;
@@ -275,20 +240,20 @@ void AnimationState::doAdd(std::uint32_t index) {
         if (p.loop && prev == current_ && dur > 0.0) end = (std::floor(p.time / dur) + 1.0) * dur;
         takeover = end + e.delay;
     }
-    entries_[index].takeover = std::max(0.0, takeover);
-    queue_.push_back(index);
+    e.takeover = std::max(0.0, takeover);
+    queue_.push_back(h);
 }
 
 void AnimationState::handOver() {
-    const std::uint32_t prev = current_;
-    const std::uint32_t next = queue_.front();
+    const TrackEntryHandle prev = current_;
+    const TrackEntryHandle next = queue_.front();
     fireEnd(prev);
     // End listeners cannot change the track (their calls wait), so the hand-over goes ahead.
     queue_.pop_front();
-    const double overshoot = std::max(0.0, entries_[prev].time - entries_[next].takeover);
-    release(prev);
+    const double overshoot = std::max(0.0, entry(prev).time - entry(next).takeover);
+    entries_.erase(prev);
     current_ = next;
-    entries_[next].time = overshoot;
+    entry(next).time = overshoot;
 }
 
 void AnimationState::flushPending() {
@@ -297,8 +262,7 @@ void AnimationState::flushPending() {
     while (!pending_.empty()) {
         const Pending p = pending_.front();
         pending_.pop_front();
-        const Entry& e = entries_[p.entry];
-        if (!e.live || e.serial != p.serial) continue;
+        if (!isLive(p.entry)) continue;
         if (p.isSet) {
             doSet(p.entry);
         } else {
@@ -316,12 +280,12 @@ void AnimationState::update(double dtSeconds) {
         dt = std::min(dt, kFirstUpdateMaxSeconds);
         firstUpdate_ = false;
     }
-    if (current_ == 0) return;
+    if (current_.empty()) return;
 
-    const std::uint32_t cur = current_;
-    const std::uint64_t serial = entries_[cur].serial;
+    const TrackEntryHandle cur = current_;
+    const std::uint64_t serial = entry(cur).serial;
     {
-        Entry& e = entries_[cur];
+        Entry& e = entry(cur);
         if (e.hold > 0.0) {
             const double held = std::min(e.hold, dt);
             e.hold -= held;
@@ -332,15 +296,15 @@ void AnimationState::update(double dtSeconds) {
     }
 
     const auto handOverDue = [&] {
-        return !queue_.empty() && entries_[cur].time >= entries_[queue_.front()].takeover;
+        return !queue_.empty() && entry(cur).time >= entry(queue_.front()).takeover;
     };
 
     // Loop counts are compared, not crossings detected, so a completion that could not fire during
     // a hand-over still fires on the next update.
     {
-        Entry& e = entries_[cur];
+        Entry& e = entry(cur);
         const double dur = durationOf(cur);
-        const double t = handOverDue() ? std::min(e.time, entries_[queue_.front()].takeover) : e.time;
+        const double t = handOverDue() ? std::min(e.time, entry(queue_.front()).takeover) : e.time;
         std::int64_t loops;
         if (dur <= 0.0) {
             loops = 1;  // a zero-length animation completes once
@@ -352,7 +316,7 @@ void AnimationState::update(double dtSeconds) {
         if (loops > e.completedLoops) {
             e.completedLoops = loops;
             fireComplete(cur);
-            if (!isCurrent(cur, serial)) {
+            if (!isCurrent(cur)) {
                 flushPending();
                 return;
             }
@@ -365,24 +329,24 @@ void AnimationState::update(double dtSeconds) {
         return;
     }
 
-    const Entry& e = entries_[cur];
+    const Entry& e = entry(cur);
     if (!e.loop && e.time >= durationOf(cur) && queue_.empty()) {
         fireEnd(cur);
-        endedPose_ = PoseRecord{entries_[cur].animation, serial};
-        release(cur);
-        current_ = 0;
+        endedPose_ = PoseRecord{entry(cur).animation, serial};
+        entries_.erase(cur);
+        current_ = {};
     }
     flushPending();
 }
 
 std::optional<TrackInfo> AnimationState::getCurrent(int track) const {
-    if (!data_ || track != 0 || current_ == 0) return std::nullopt;
-    const Entry& e = entries_[current_];
+    if (!data_ || track != 0 || current_.empty()) return std::nullopt;
+    const Entry& e = entry(current_);
     TrackInfo info;
     info.name = data_->animations[static_cast<std::size_t>(e.animation)].name;
     info.loop = e.loop;
     info.hasNext = !queue_.empty();
-    info.entry = handleOf(current_);
+    info.entry = current_;
     info.time = e.time;
     return info;
 }
@@ -392,8 +356,8 @@ void AnimationState::apply(Skeleton& skeleton) {
     int animation = -1;
     std::uint64_t serial = 0;
     double time = 0.0;
-    if (current_ != 0) {
-        const Entry& e = entries_[current_];
+    if (!current_.empty()) {
+        const Entry& e = entry(current_);
         animation = e.animation;
         serial = e.serial;
         const double dur = durationOf(current_);

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "engine/core/handle.hpp"
+#include "engine/core/slot_table.hpp"
 #include "engine/skeleton/skeleton.hpp"
 #include "engine/skeleton/skeleton_data.hpp"
 
@@ -82,8 +83,6 @@ class AnimationState {
 
   private:
     struct Entry {
-        std::uint32_t generation = 0;
-        bool live = false;
         std::uint64_t serial = 0;  // unique per entry ever made, for "a different entry than last time"
         int animation = -1;
         bool loop = false;
@@ -96,35 +95,33 @@ class AnimationState {
     };
     struct Pending {
         bool isSet = true;
-        std::uint32_t entry = 0;
-        std::uint64_t serial = 0;
+        TrackEntryHandle entry;
     };
     struct PoseRecord {
         int animation = -1;
         std::uint64_t serial = 0;
     };
 
-    std::uint32_t allocate(int animation, bool loop, double delay);
-    void release(std::uint32_t index);
-    const Entry* find(TrackEntryHandle h) const;
-    TrackEntryHandle handleOf(std::uint32_t index) const;
-    double durationOf(std::uint32_t index) const;
-    bool isCurrent(std::uint32_t index, std::uint64_t serial) const;
+    TrackEntryHandle allocate(int animation, bool loop, double delay);
+    // The entry of a live handle (the track's current and queued handles always are).
+    Entry& entry(TrackEntryHandle h) { return *entries_.get(h); }
+    const Entry& entry(TrackEntryHandle h) const { return *entries_.get(h); }
+    double durationOf(TrackEntryHandle h) const;
+    bool isCurrent(TrackEntryHandle h) const;
     std::optional<int> checkRequest(int track, std::string_view name, const char* what) const;
 
-    void doSet(std::uint32_t index);
-    void doAdd(std::uint32_t index);
+    void doSet(TrackEntryHandle h);
+    void doAdd(TrackEntryHandle h);
     void handOver();
-    void fireComplete(std::uint32_t index);
-    void fireEnd(std::uint32_t index);
+    void fireComplete(TrackEntryHandle h);
+    void fireEnd(TrackEntryHandle h);
     void flushPending();
 
     std::shared_ptr<const SkeletonData> data_;
-    std::vector<Entry> entries_{1};  // slot 0 is the empty handle
-    std::vector<std::uint32_t> free_;
+    SlotTable<Entry, TrackEntryHandle> entries_;
     std::uint64_t nextSerial_ = 1;
-    std::uint32_t current_ = 0;
-    std::deque<std::uint32_t> queue_;
+    TrackEntryHandle current_;  // empty: nothing plays
+    std::deque<TrackEntryHandle> queue_;
     std::deque<Pending> pending_;
     int inEnd_ = 0;
     bool flushing_ = false;
