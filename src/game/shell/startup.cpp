@@ -12,6 +12,7 @@
 #include "game/shell/onkeyevent.hpp"
 #include "game/shell/seasonalvariant.hpp"
 #include "game/washbay/podium/siegertreppe.hpp"
+#include "game/washbay/mainwash/mainwash.hpp"
 
 namespace game {
 namespace {
@@ -143,6 +144,7 @@ void startup(Game& game, const eng::DeviceInfo& device) {
 void registerscenes(Game& game) {
     registerloadnextscene(game);
     registerpodium(game);
+    registermainwash(game);
     registerCarSelectionScenes(game);
     registerLaboratoryScene(game);
     registerInfoScene(game);
