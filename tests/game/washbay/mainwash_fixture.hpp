@@ -14,22 +14,12 @@
 #include "game/washbay/mainwash/loadmainwashmaterials.hpp"
 #include "game/washbay/mainwash/mainwash.hpp"
 #include "support/harness.hpp"
+#include "washscene_fixture.hpp"
 
 namespace mainwashtest {
 
-class QuietScene : public eng::Scene {};
-
-// The car selection's stand-in: it removes the wash scenes it comes back from, as the real one.
-class PurgingScene : public eng::Scene {
-  public:
-    explicit PurgingScene(game::Game& game) : game_(game) {}
-    void show(eng::ScenePhase phase) override {
-        if (phase == eng::ScenePhase::Did) game::SceneKit(game_, *this, "carselectionscreen").purgescenes();
-    }
-
-  private:
-    game::Game& game_;
-};
+using washtest::PurgingScene;
+using washtest::QuietScene;
 
 class MainWashTest : public ::testing::Test {
   protected:

@@ -24,7 +24,7 @@ std::string num(int n) { return std::to_string(n); }
 // The tool sprite's eight sequences: an idle and a working form of each of the four tools.
 std::vector<eng::Sequence> toolsequences() {
     auto seq = [](const char* name, std::vector<int> frames, double ms) {
-        return eng::Sequence{.name = name, .frames = std::move(frames), .timeMs = ms, .loopCount = 0};
+        return eng::Sequence{.name = name, .frames = std::move(frames), .timeMs = ms, .loopCount = 0, .sheet = nullptr};
     };
     return {seq("tool_1_off", {1}, 1500), seq("tool_1_on", {2, 3, 4, 3}, 400),
             seq("tool_2_off", {5}, 1500), seq("tool_2_on", {6, 7, 8, 7}, 400),
@@ -33,9 +33,9 @@ std::vector<eng::Sequence> toolsequences() {
 }
 
 std::vector<eng::Sequence> steampointsequences() {
-    return {eng::Sequence{.name = "off", .frames = {1}, .timeMs = 500, .loopCount = 1},
-            eng::Sequence{.name = "on", .frames = {1, 2, 3, 4}, .timeMs = 1200, .loopCount = 1},
-            eng::Sequence{.name = "turnoff", .frames = {4, 3, 2, 1}, .timeMs = 1200, .loopCount = 1}};
+    return {eng::Sequence{.name = "off", .frames = {1}, .timeMs = 500, .loopCount = 1, .sheet = nullptr},
+            eng::Sequence{.name = "on", .frames = {1, 2, 3, 4}, .timeMs = 1200, .loopCount = 1, .sheet = nullptr},
+            eng::Sequence{.name = "turnoff", .frames = {4, 3, 2, 1}, .timeMs = 1200, .loopCount = 1, .sheet = nullptr}};
 }
 
 // A whole number of tenths from a to b (both in tenths), as a value.
@@ -455,21 +455,22 @@ void loadmainwashmaterials::buildbuttons() {
         groups["action" + k] = b.group;
         b.back = picture("abut_back_" + k, b.group, "images/mainwash/buttonfx/actionbtn_back.png", s, s);
 
-        b.masktop = engine.newGroup(b.group);
-        b.masktop->setMask(masktop);
-        b.masktop->setMaskScaleX(0.5);
-        b.masktop->setMaskScaleY(0.5);
-        b.top = picture("abut_top_" + k, b.masktop, "images/mainwash/buttonfx/glowfx_top.png", s, 0.5 * s);
-        b.top->setAnchor(0.5, 1.0);
-        groups["action" + k + "_mask_top"] = b.masktop;
-
-        b.maskbottom = engine.newGroup(b.group);
-        b.maskbottom->setMask(maskbottom);
-        b.maskbottom->setMaskScaleX(0.5);
-        b.maskbottom->setMaskScaleY(0.5);
-        b.below = picture("abut_below_" + k, b.maskbottom, "images/mainwash/buttonfx/glowfx_bottom.png", s, 0.5 * s);
-        b.below->setAnchor(0.5, 0.0);
-        groups["action" + k + "_mask_bottom"] = b.maskbottom;
+        // One half of the ring behind its mask, turning about the button's centre.
+        auto half = [&](eng::GroupRef& group, const eng::MaskRef& m, const std::string& key, const char* file,
+                        double anchorY, const std::string& groupkey) {
+            group = engine.newGroup(b.group);
+            group->setMask(m);
+            group->setMaskScaleX(0.5);
+            group->setMaskScaleY(0.5);
+            groups[groupkey] = group;
+            eng::ImageRef img = picture(key, group, file, s, 0.5 * s);
+            img->setAnchor(0.5, anchorY);
+            return img;
+        };
+        b.top = half(b.masktop, masktop, "abut_top_" + k, "images/mainwash/buttonfx/glowfx_top.png", 1.0,
+                     "action" + k + "_mask_top");
+        b.below = half(b.maskbottom, maskbottom, "abut_below_" + k, "images/mainwash/buttonfx/glowfx_bottom.png", 0.0,
+                       "action" + k + "_mask_bottom");
         for (const eng::ImageRef& half : {b.top, b.below}) {
             half->setFillColor(mainwashlook::green);
             half->setAlpha(0.0);

@@ -18,6 +18,18 @@ bool ended(const eng::TouchEvent& e) {
     return e.phase == eng::TouchPhase::Ended || e.phase == eng::TouchPhase::Cancelled;
 }
 
+// A step's working emitter and its "it runs" flag.
+void startemitter(const eng::EmitterRef& e, bool& active) {
+    if (active || !e) return;
+    e->start();
+    active = true;
+}
+void stopemitter(const eng::EmitterRef& e, bool& active) {
+    if (!active || !e) return;
+    e->stop();
+    active = false;
+}
+
 }  // namespace
 
 // [SECTION] Holding the hose and the tools
@@ -149,14 +161,8 @@ bool mainwash::parttouch(eng::TouchEvent& event) {
         setToolSequence("off");
         if (tool) tool->pause();
         S.tooloffset = {};
-        if (s == 7 && L.foenActive && L.foenemitter) {
-            L.foenemitter->stop();
-            L.foenActive = false;
-        }
-        if (s == 8 && L.sternwerferActive && L.sternwerferemitter) {
-            L.sternwerferemitter->stop();
-            L.sternwerferActive = false;
-        }
+        if (s == 7) stopemitter(L.foenemitter, L.foenActive);
+        if (s == 8) stopemitter(L.sternwerferemitter, L.sternwerferActive);
     }
     return true;
 }
@@ -230,15 +236,9 @@ void mainwash::toolcontact(const std::string& id, bool moving) {
         case 7:
             if (oncar) {
                 toolaction(7, id);
-                if (!L.foenActive && L.foenemitter) {
-                    L.foenemitter->start();
-                    L.foenActive = true;
-                }
+                startemitter(L.foenemitter, L.foenActive);
             } else {
-                if (L.foenActive && L.foenemitter) {
-                    L.foenemitter->stop();
-                    L.foenActive = false;
-                }
+                stopemitter(L.foenemitter, L.foenActive);
                 idle();
             }
             break;
@@ -246,15 +246,9 @@ void mainwash::toolcontact(const std::string& id, bool moving) {
             if (id == carpart::body || id == carpart::window) {
                 toolaction(8, id);
                 // The finish stops the stars for good: they never start again on a finished car.
-                if (!S.carfinished && !L.sternwerferActive && L.sternwerferemitter) {
-                    L.sternwerferemitter->start();
-                    L.sternwerferActive = true;
-                }
+                if (!S.carfinished) startemitter(L.sternwerferemitter, L.sternwerferActive);
             } else {
-                if (L.sternwerferActive && L.sternwerferemitter) {
-                    L.sternwerferemitter->stop();
-                    L.sternwerferActive = false;
-                }
+                stopemitter(L.sternwerferemitter, L.sternwerferActive);
                 idle();
             }
             break;
@@ -288,7 +282,7 @@ bool mainwash::plopbubbles(eng::TouchEvent& event, const eng::ObjectRef& bubble)
     if (event.phase != eng::TouchPhase::Began || !bubble || bubble->isRemoved() || !poplatch_) return true;
     if (game_.globals.machinedragged || poplatch_->busy() || !L.sounds.get("plopsound")) return true;
     if (!poplatch_->play("plopsound", channelplan::plopsound)) return true;
-    eng::Sequence plop{.name = "plop", .frames = {1, 2, 3, 4}, .timeMs = kPopMs, .loopCount = 1};
+    eng::Sequence plop{.name = "plop", .frames = {1, 2, 3, 4}, .timeMs = kPopMs, .loopCount = 1, .sheet = nullptr};
     eng::SpriteRef pop = game_.engine.newSprite(view(), L.sheets.get("bubbleplop"), {plop}, 64, 64);
     pop->name = "plop";
     pop->setScale(bubble->xScale(), bubble->yScale());
