@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/render/sdl_renderer.hpp"
+#include "engine/render/renderer_internal.hpp"
 #include "game/shell/gamestate.hpp"
 #include "game/shell/scenekit.hpp"
 #include "game/washbay/iriscover.hpp"
@@ -61,7 +62,7 @@ support::HarnessOptions options(bool drawn) {
 }
 
 void measure(benchmark::State& state, support::Harness& h, const std::function<void(int)>& perframe = {}) {
-    eng::SdlRenderer* sdl = h.engine().renderer().asSdl();
+    eng::SdlRenderer* sdl = eng::sdlRendererOf(h.engine().renderer());
     if (sdl) sdl->setKeepFrames(false);
     int i = 0;
     for (auto _ : state) {
