@@ -39,7 +39,7 @@ std::vector<std::uint8_t> Picture::alphaPlane() const {
 
 bool Picture::dropPixels() {
     // Only what the file gives back exactly: not captures, texts or changed pixels.
-    if (file.empty() || premultiplied || !loaded || !hasPixels()) return false;
+    if (file.empty() || fileLost || premultiplied || !loaded || !hasPixels()) return false;
     alpha = alphaPlane();
     rgba.clear();
     rgba.shrink_to_fit();

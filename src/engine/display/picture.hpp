@@ -23,6 +23,7 @@ struct Picture {
     // Mutable: reading a colour of a dropped picture reads the file again.
     mutable std::vector<std::uint8_t> rgba;
     std::vector<std::uint8_t> alpha;  // pixelW * pixelH while rgba is dropped, else empty
+    mutable bool fileLost = false;    // the file could not be read again: rgba stays
     bool premultiplied = false;      // render-target results are
 
     // The renderer's texture (opaque to the display list) and its deleter.

@@ -68,6 +68,7 @@ bool Picture::restorePixels() const {
         log("picture: cannot read '", file, "' again; it draws white");
         const std::size_t n = static_cast<std::size_t>(pixelW) * pixelH;
         rgba.assign(n * 4, 255);
+        fileLost = true;
         for (std::size_t i = 0; i < n && i < alpha.size(); ++i) rgba[4 * i + 3] = alpha[i];
         return true;
     }
