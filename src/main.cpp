@@ -5,6 +5,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/app/sdl_app.hpp"
 #include "engine/platform/device.hpp"
 #include "game/boot.hpp"
@@ -25,6 +29,13 @@ bool parseSize(const char* s, int& w, int& h) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Memory goes back to the system once freed: one heap for every thread (the renderer's and
+    // the picture readers' each kept an arena of their own), and pixel buffers always mapped on
+    // their own rather than from the heap, whose freed middle is never returned.
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     eng::AppOptions options;
     if (const char* model = std::getenv("GLIMMERBAY_MODEL")) options.model = model;
     for (int i = 1; i < argc; ++i) {

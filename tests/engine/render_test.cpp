@@ -7,11 +7,18 @@
 #include <functional>
 #include <memory>
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/display/display_object.hpp"
 #include "engine/display/letterbox.hpp"
 #include "engine/render/offscreen.hpp"
+#include "engine/render/picture_cache.hpp"
 #include "support/fixture_pictures.hpp"
 #include "support/picture_compare.hpp"
 
@@ -508,6 +515,65 @@ TEST_F(Render, OpaquePicturesStillBlendBelowFullAlpha) {
     photo->setAlpha(1.0);
     frame = draw();
     EXPECT_TRUE(near(at(frame, 120, 80), 255, 0, 0));
+}
+
+// [SECTION] Pictures' memory once uploaded
+
+// Quadrants written to a PNG and read back as the cache would, file name and all.
+PictureRef quadrantsFromFile(const std::string& file) {
+    const PictureRef made = quadrants(8);
+    made->rgba[3] = 0;  // one see-through corner pixel
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(made->rgba.data(), 8, 8, 32, 8 * 4, SDL_PIXELFORMAT_RGBA32);
+    EXPECT_EQ(IMG_SavePNG(s, file.c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(s);
+    auto pic = std::make_shared<Picture>();
+    pic->path = "quadrants.png";
+    EXPECT_TRUE(loadPictureFile(file, *pic));
+    pic->file = file;
+    return pic;
+}
+
+TEST_F(Render, AnUploadedFilePictureKeepsOnlyItsAlphaAndReadsItsColoursAgain) {
+    OPEN_OR_SKIP(240, 160);
+    const std::string file = (std::filesystem::temp_directory_path() / "glimmerbay_render_drop.png").string();
+    const PictureRef pic = quadrantsFromFile(file);
+    add(make<Image>(pic, 80, 80))->setPosition(120, 80);
+    const PictureRef made = quadrants(8);  // no file: kept whole
+    add(make<Image>(made, 20, 20))->setPosition(20, 20);
+    RgbaImage frame = draw();
+    EXPECT_TRUE(near(at(frame, 100, 60), 255, 0, 0));
+    EXPECT_TRUE(near(at(frame, 140, 100), 255, 255, 255));
+    EXPECT_TRUE(pic->rgba.empty());
+    EXPECT_FALSE(pic->hasPixels());
+    EXPECT_EQ(made->rgba.size(), 8u * 8 * 4);
+    // Hit tests and outlines read the kept alpha.
+    EXPECT_EQ(pic->alphaAt(0, 0), 0);
+    EXPECT_EQ(pic->alphaAt(5, 5), 255);
+    const std::vector<std::uint8_t> alpha = pic->alphaPlane();
+    ASSERT_EQ(alpha.size(), 64u);
+    EXPECT_EQ(alpha[0], 0);
+    EXPECT_EQ(alpha[63], 255);
+
+    // A colour asked for is read from the file again.
+    std::uint8_t c[4];
+    pic->pixelAt(6, 1, c);
+    EXPECT_TRUE(near(Rgba8{c[0], c[1], c[2], c[3]}, 0, 255, 0, 0));
+    EXPECT_TRUE(pic->hasPixels());
+
+    // A fresh device uploads again from those pixels, and drops them again.
+    pic->texture.reset();
+    frame = draw();
+    EXPECT_TRUE(near(at(frame, 140, 60), 0, 255, 0));
+    EXPECT_TRUE(pic->rgba.empty());
+
+    // The file gone: the shape still draws and hits, in white.
+    std::filesystem::remove(file);
+    pic->texture.reset();
+    frame = draw();
+    EXPECT_TRUE(near(at(frame, 100, 100), 255, 255, 255));
+    EXPECT_EQ(pic->alphaAt(0, 0), 0);
+    pic->pixelAt(0, 7, c);
+    EXPECT_EQ(c[3], 255);
 }
 
 }  // namespace

@@ -59,6 +59,23 @@ bool loadPictureFile(const std::string& file, Picture& out) {
     return true;
 }
 
+bool Picture::restorePixels() const {
+    if (hasPixels()) return true;
+    if (file.empty() || !loaded) return false;
+    Picture again;
+    if (!loadPictureFile(file, again) || again.pixelW != pixelW || again.pixelH != pixelH) {
+        // The shape stays (white where it showed), so hit tests and drawing still hold.
+        log("picture: cannot read '", file, "' again; it draws white");
+        const std::size_t n = static_cast<std::size_t>(pixelW) * pixelH;
+        rgba.assign(n * 4, 255);
+        fileLost = true;
+        for (std::size_t i = 0; i < n && i < alpha.size(); ++i) rgba[4 * i + 3] = alpha[i];
+        return true;
+    }
+    rgba = std::move(again.rgba);
+    return true;
+}
+
 namespace {
 
 PictureRef readPicture(const std::string& root, double contentScale, const std::string& path, bool allowDouble) {

@@ -29,7 +29,8 @@ public:
     PictureRef adopt(const std::string& path, PictureRef picture);
     // Frees textures and pixels that no live object holds.
     void purgeUnused();
-    // Drops every GPU texture (device reset or renderer change); pixels stay.
+    // Drops every GPU texture (device reset or renderer change); dropped colours come back from
+    // the files at the next upload.
     void dropTextures();
     std::size_t size() const { return pictures_.size(); }
 

@@ -50,7 +50,7 @@ double pixelScale(const Affine& m) {
 
 bool usable(const Picture* p) {
     return p && p->loaded && p->pixelW > 0 && p->pixelH > 0 &&
-           p->rgba.size() == static_cast<std::size_t>(p->pixelW) * p->pixelH * 4;
+           (p->hasPixels() || p->alpha.size() == static_cast<std::size_t>(p->pixelW) * p->pixelH);
 }
 
 // A snapshot's target texture, owned by the snapshot's render state.
@@ -238,6 +238,12 @@ TextureView SdlRenderer::textureFor(Picture& pic, unsigned variant) {
         return {set->textures[variant], 0, 0, 1, 1, false, set->opaque[variant]};
     }
     if (set->failed[variant]) return {};
+    // A variant asked for after the colour was dropped reads the file again, then drops it.
+    if (!pic.restorePixels()) return {};
+    struct DropAfter {
+        Picture& pic;
+        ~DropAfter() { pic.dropPixels(); }
+    } dropAfter{pic};
     if (variant == kTexturePlain && TextureAtlas::fits(pic.pixelW, pic.pixelH)) {
         if (!atlas_) atlas_ = std::make_unique<TextureAtlas>(renderer_, life_);
         set->shared = atlas_->place(pic.rgba.data(), pic.pixelW, pic.pixelH);

@@ -67,15 +67,14 @@ bool showsat(const eng::DisplayObject& o, double x, double y) {
         pw = picture->pixelW;
         ph = picture->pixelH;
     }
-    if (!picture || !picture->loaded || picture->rgba.empty() || pw <= 0 || ph <= 0) return true;
+    if (!picture || !picture->loaded || (!picture->hasPixels() && picture->alpha.empty()) || pw <= 0 || ph <= 0)
+        return true;
     const eng::Bounds b = o.localBounds();
     if (b.width() <= 0 || b.height() <= 0) return false;
     const eng::Point local = o.contentToLocal(x, y);
     const double u = (local.x - b.xMin) / b.width(), v = (local.y - b.yMin) / b.height();
     if (u < 0 || u >= 1 || v < 0 || v >= 1) return false;
-    std::uint8_t rgba[4];
-    picture->pixelAt(static_cast<int>(px + u * pw), static_cast<int>(py + v * ph), rgba);
-    return rgba[3] >= 128;
+    return picture->alphaAt(static_cast<int>(px + u * pw), static_cast<int>(py + v * ph)) >= 128;
 }
 
 bool inside(const eng::DisplayObject* o, const eng::DisplayObject& ancestor) {

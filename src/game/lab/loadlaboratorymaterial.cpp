@@ -295,8 +295,7 @@ void loadlaboratorymaterial::buildtoys() {
         std::vector<std::uint8_t> alpha;
         eng::AlphaBitmap bitmap;
         if (const eng::PictureRef& pic = img->picture(); pic && pic->loaded) {
-            alpha.resize(static_cast<std::size_t>(pic->pixelW) * static_cast<std::size_t>(pic->pixelH));
-            for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = pic->rgba[4 * i + 3];
+            alpha = pic->alphaPlane();
             bitmap = {pic->pixelW, pic->pixelH, alpha};
         }
         eng::BodyDef def;

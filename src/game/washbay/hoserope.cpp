@@ -217,8 +217,7 @@ void HoseRope::start(eng::ScopeToken visit, const eng::ObjectRef& toolsprite) {
     machine.type = values_.machinedynamic ? eng::BodyType::Dynamic : eng::BodyType::Static;
     std::vector<std::uint8_t> alpha;
     if (pic && pic->loaded) {
-        alpha.resize(static_cast<std::size_t>(pic->pixelW) * pic->pixelH);
-        for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = pic->rgba[4 * i + 3];
+        alpha = pic->alphaPlane();
         machine.shapes = {eng::ShapeDef::outline({pic->pixelW, pic->pixelH, alpha}, kMachineW, kMachineH, 2.0,
                                                  hosematerial(1, 0.1, 0.4, 4))};
     } else {
