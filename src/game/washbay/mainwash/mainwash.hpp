@@ -14,7 +14,9 @@
 //                          hand-tool steps 2, 3, 7 and 8 (the sponge bucket included)
 //   mainwash_touch.cpp     the touch routers `parttouch`, `tooltouch`, `toolcontact`, the shower
 //                          ring and the bubble pop
-//   steps_pending.cpp      stand-ins for what the steps themselves do (see "Step hooks" below)
+//   steps_handtools.cpp    the jet, rim brush, sponge and dryer; finish.cpp the star polisher and
+//                          the finish; steps_machine.cpp the machine and the shower; steps_steam.cpp
+//                          the steam step (see "Step hooks" below)
 //
 // Everything the scene schedules (tweens, delayed calls, sound completions, touch listeners) is
 // bound to the visit scope, which closes before hide "will" runs: nothing of a visit runs after
@@ -28,6 +30,7 @@
 #include "game/washbay/ambience.hpp"
 #include "game/washbay/countfile.hpp"
 #include "game/washbay/mainwash/loadmainwashmaterials.hpp"
+#include "game/washbay/mainwash/steps_state.hpp"
 
 namespace game {
 
@@ -69,6 +72,8 @@ struct MainWashState {
     bool began = false;
     bool backlive = false;
     bool leaving = false;
+    // What the steps keep (steps_*.cpp).
+    MainWashStepState steps;
 };
 
 class mainwash : public eng::Scene {
@@ -120,8 +125,7 @@ class mainwash : public eng::Scene {
     bool plopbubbles(eng::TouchEvent& event, const eng::ObjectRef& bubble);
 
     // [SECTION] Step hooks
-    // What the steps themselves do. steps_pending.cpp holds stand-ins; the steps' own files
-    // replace them:
+    // What the steps themselves do (the step files):
     //   toolaction(step, part)  a counted tool move of steps 2, 3, 7 and 8 over `part`
     //   poschecker()            step 1's per-frame jet test on the dirt spots
     //   beginMachineStep()      set-up of step 4 (startaction(3), after the tool's id is "Tool 4")
@@ -143,6 +147,7 @@ class mainwash : public eng::Scene {
     MainWashState& scenefuncs() { return S; }
     Game& game() { return game_; }
     SceneKit& kit() { return kit_; }
+    CountFile* countfile() { return countfile_.get(); }
     // A tween / delayed call registered and bound to the visit.
     eng::TweenHandle tween(const eng::ObjectRef& o, std::initializer_list<eng::PropValue> props, double timeMs,
                            double delayMs, eng::Easing easing, std::function<void()> done = {});
