@@ -5,6 +5,7 @@
 // drawable (update and draw); the draw is the difference.
 #include <benchmark/benchmark.h>
 
+#include "engine/render/renderer_internal.hpp"
 #include "engine/render/sdl_renderer.hpp"
 #include "game/shell/gamestate.hpp"
 #include "game/shell/scenekit.hpp"
@@ -61,7 +62,7 @@ support::HarnessOptions options(bool drawn) {
 }
 
 void measure(benchmark::State& state, support::Harness& h, const std::function<void(int)>& perframe = {}) {
-    eng::SdlRenderer* sdl = h.engine().renderer().asSdl();
+    eng::SdlRenderer* sdl = eng::sdlRendererOf(h.engine().renderer());
     if (sdl) sdl->setKeepFrames(false);
     int i = 0;
     for (auto _ : state) {
