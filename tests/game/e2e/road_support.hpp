@@ -91,6 +91,12 @@ class Child {
         auto& P = game().loader<game::loadprewashstuff>(game::loadprewashstuff::kName);
         prewashworker = P.worker.file;
         h_->advance(7500);
+        // The washing machine may stand in front of a tyre: the child drags it aside first.
+        if (const eng::ObjectRef machine = P.gfx.at("washingmachine")) {
+            const eng::Point m{machine->x(), machine->y()};
+            h_->drag({{m.x, m.y, 0}, {m.x + 40, m.y, 200}, {m.x + 80, m.y, 400}, {m.x + 90, m.y, 600}});
+            h_->advance(1000);
+        }
         auto at = [](const eng::ObjectRef& o) { return o->localToContent(0.0, 0.0); };
         for (int round = 0; round < 6 && engine().scenes().current() == "prewash"; ++round) {
             const eng::Point c = at(P.car.maskGroup);
