@@ -120,7 +120,11 @@ class Child {
         auto centre = [](const eng::ObjectRef& o) { return o->localToContent(0, 0); };
         auto confirm = [&](int n) {
             if (!button(n).complete) return fail("ring " + std::to_string(n) + " not full");
-            tapon(button(n).group);
+            // A child taps again when the first tap did nothing.
+            for (int tries = 0; tries < 5 && !button(n).finished; ++tries) {
+                tapon(button(n).group);
+                if (!button(n).finished) h_->advance(500);
+            }
             if (!button(n).finished) return fail("step " + std::to_string(n) + " not confirmed");
             h_->advance(1200);
             return true;

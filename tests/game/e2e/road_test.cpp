@@ -5,6 +5,9 @@
 
 #include <set>
 
+#include "game/info/infoscreen.hpp"
+#include "game/info/loadinfoscreenmaterial.hpp"
+#include "game/lab/loadlaboratorymaterial.hpp"
 #include "road_support.hpp"
 
 namespace roadtest {
@@ -40,6 +43,80 @@ TEST(Road, ThreeWashesInARowWithThreeCarsCountUpAndChangeTheWorker) {
     ASSERT_EQ(workers.size(), 3u);
     EXPECT_EQ(workers[0], workers[1]);
     EXPECT_NE(workers[1], workers[2]);
+    EXPECT_EQ(c.h().errorCount(), 0u);
+}
+
+}  // namespace
+}  // namespace roadtest
+
+namespace roadtest {
+namespace {
+
+eng::Point middle(const eng::ObjectRef& o) {
+    const eng::Bounds b = o->contentBounds();
+    return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
+}
+
+// The laboratory's colour, picked from the hub, tints the next wash; the info scene's gate lets a
+// right answer open its link and keeps it shut after a wrong one.
+TEST(Road, TheLaboratorysColourTintsTheNextWashAndTheInfoGatePassesAndFails) {
+    Child c({}, 23);
+    ASSERT_TRUE(c.title()) << c.why();
+    auto& hub = c.game().loader<game::loadgamescreenstuff>(game::loadgamescreenstuff::kName);
+    const eng::Point lab = middle(hub.gfx.at("laboratory"));
+    c.h().tap(lab.x, lab.y);
+    ASSERT_TRUE(c.waitfor("laboratory")) << c.why();
+    auto& L = c.game().loader<game::loadlaboratorymaterial>(game::loadlaboratorymaterial::kName);
+    ASSERT_TRUE(c.h().advanceUntil([&] { return L.gfx.at("btn_back")->alpha() == 1.0; }, 6000));
+    // Pour from the faucet, mix with the whirler, pick the first colour twice.
+    for (const char* key : {"farbzeiger", "wirlerbtn", "colorbtn1", "colorbtn1"}) {
+        const eng::ObjectRef o = L.groups.contains(key) ? eng::ObjectRef(L.groups.at(key)) : L.gfx.at(key);
+        const eng::Point p = middle(o);
+        c.h().tap(p.x, p.y);
+        c.h().advance(1500);
+    }
+    EXPECT_EQ(c.game().state.colorindex1, 4);
+    const double r = c.game().state.color_R, g = c.game().state.color_G, b = c.game().state.color_B;
+    c.tapon(L.gfx.at("btn_back"));
+    ASSERT_TRUE(c.waitfor("gamescreen")) << c.why();
+    c.h().advance(3000);
+    ASSERT_TRUE(c.wash(0)) << c.why();
+    ASSERT_EQ(c.mainwashtint.size(), 3u);
+    EXPECT_EQ(c.mainwashtint[0], r);
+    EXPECT_EQ(c.mainwashtint[1], g);
+    EXPECT_EQ(c.mainwashtint[2], b);
+
+    // The info scene: the rating control behind its gate, once answered right, once wrong.
+    const eng::Point shop = middle(hub.groups.at("shop"));
+    c.h().tap(shop.x, shop.y);
+    ASSERT_TRUE(c.waitfor("infoscreen")) << c.why();
+    auto* info = dynamic_cast<game::infoscreen*>(c.engine().scenes().find("infoscreen"));
+    auto& I = c.game().loader<game::loadinfoscreenmaterial>(game::loadinfoscreenmaterial::kName);
+    ASSERT_TRUE(c.h().advanceUntil([&] { return c.game().state.buttonsactive == 1; }, 8000));
+    auto gate = [&](int motive) {
+        info->fixgate(3, 2);
+        const eng::Point p = middle(I.gfx.at("review"));
+        c.h().tap(p.x, p.y);
+        ASSERT_TRUE(c.h().advanceUntil([&] { return info->shutter() == game::infoscreen::Shutter::Down; }, 4000));
+        c.h().advance(400);
+        for (int i = 0; i < 3; ++i) {
+            const eng::Point m = middle(I.gfx.at("clickmotive" + std::to_string(motive)));
+            c.h().tap(m.x, m.y);
+            c.h().advance(600);
+        }
+    };
+    gate(2);
+    ASSERT_TRUE(c.h().advanceUntil([&] { return !c.h().linksOpened().empty(); }, 3000)) << "the right answer";
+    const std::size_t opened = c.h().linksOpened().size();
+    ASSERT_TRUE(c.h().advanceUntil(
+        [&] {
+            info = dynamic_cast<game::infoscreen*>(c.engine().scenes().find("infoscreen"));
+            return c.settled("infoscreen") && info && c.game().state.buttonsactive == 1;
+        },
+        10000));
+    gate(1);
+    c.h().advance(3000);
+    EXPECT_EQ(c.h().linksOpened().size(), opened) << "a wrong answer opens nothing";
     EXPECT_EQ(c.h().errorCount(), 0u);
 }
 
