@@ -140,23 +140,25 @@ class Child {
         if (!confirm(1)) return false;
         h_->advance(800);
         const eng::Point t1 = centre(l.car.tireGroup1), t2 = centre(l.car.tireGroup2);
-        rub(t1.x, t1.y, 300, 3.0);
-        rub(t2.x, t2.y, 300, 3.0);
+        for (int i = 0; i < 4 && !button(2).complete; ++i) {
+            rub(t1.x, t1.y, 300, 3.0);
+            rub(t2.x, t2.y, 300, 3.0);
+        }
         if (!confirm(2)) return false;
         h_->advance(3000);
         const eng::Point body = centre(l.car.carGroup);
-        rub(body.x, body.y, 540, 20.0);
+        for (int i = 0; i < 4 && !button(3).complete; ++i) rub(body.x, body.y, 540, 20.0);
         if (!confirm(3)) return false;
         if (!h_->advanceUntil([&] { return button(4).complete; }, 16000)) return fail("the machine never filled ring 4");
         h_->advance(2000);
         if (!confirm(4)) return false;
         h_->advance(500);
-        rub(body.x, body.y, 740, 20.0);
+        for (int i = 0; i < 4 && !button(5).complete; ++i) rub(body.x, body.y, 740, 20.0);
         if (!confirm(5)) return false;
         if (!h_->advanceUntil([&] { return button(6).complete; }, 30000)) return fail("the steam never filled ring 6");
         if (!confirm(6)) return false;
         h_->advance(1500);
-        rub(body.x, body.y, 540, 20.0);
+        for (int i = 0; i < 4 && !button(7).complete; ++i) rub(body.x, body.y, 540, 20.0);
         if (!confirm(7)) return false;
         h_->advance(1500);
         game::MainWashState& S = scene->scenefuncs();
