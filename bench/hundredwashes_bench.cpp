@@ -4,6 +4,7 @@
 // Reports the peak resident size and the resident size of the first and the last ten washes;
 // the game holds when the peak stays at most 200 MB and the last ten lie within 5% of the first.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <fstream>
@@ -22,6 +23,11 @@ double residentMb() {
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+double heapMb() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
 double peakMb() {
     struct rusage u{};
     ::getrusage(RUSAGE_SELF, &u);
@@ -36,7 +42,7 @@ void BM_HundredWashes(benchmark::State& state) {
             state.SkipWithError(child.why().c_str());
             return;
         }
-        std::vector<double> rss;
+        std::vector<double> rss, heap;
         for (int wash = 0; wash < 100; ++wash) {
             // The car in front stays: the same car each wash.
             if (!child.wash(0)) {
@@ -44,9 +50,13 @@ void BM_HundredWashes(benchmark::State& state) {
                 return;
             }
             rss.push_back(residentMb());
+            heap.push_back(heapMb());
         }
         const double first = std::accumulate(rss.begin(), rss.begin() + 10, 0.0) / 10.0;
         const double last = std::accumulate(rss.end() - 10, rss.end(), 0.0) / 10.0;
+        state.counters["heap_first10_MB"] = std::accumulate(heap.begin(), heap.begin() + 10, 0.0) / 10.0;
+        state.counters["heap_last10_MB"] = std::accumulate(heap.end() - 10, heap.end(), 0.0) / 10.0;
+        state.counters["log_lines"] = static_cast<double>(child.h().logLines().size());
         state.counters["washes"] = static_cast<double>(rss.size());
         state.counters["count"] = child.game().state.completedcars;
         state.counters["peak_MB"] = peakMb();
