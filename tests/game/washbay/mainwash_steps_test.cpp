@@ -95,7 +95,7 @@ TEST_F(MainWashTest, PerStepExtrasAndTheToolOfEachStep) {
     };
     const Expect table[] = {
         {1, "Tool 2", "tool_1_off", true, false}, {2, "Tool 3", "tool_2_off", true, false},
-        {3, "Tool 4", "", true, false},           {4, "Tool 4", "", true, true},
+        {3, "Tool 4", "", true, false},           {4, "Tool 4", "", false, true},  // the shower hides the tool
         {5, "Tool 4", "", false, false},          {6, "Tool 6", "tool_3_off", true, false},
         {7, "Tool 7", "tool_4_off", true, false},
     };

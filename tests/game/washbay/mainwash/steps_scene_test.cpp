@@ -20,6 +20,13 @@ class Steps : public MainWashTest {
         path.push_back({x, y, 1000.0 / 60.0 * (n + 1)});
         h_->drag(path);
     }
+    // Confirms the shower (step 5) and waits for the steam step's set-up.
+    bool steam() {
+        fill(5);
+        const eng::Point b5 = button(5).group->localToContent(0, 0);
+        h_->tap(b5.x, b5.y);
+        return h_->advanceUntil([&] { return scene()->scenefuncs().steps.snapshot != nullptr; }, 2000);
+    }
     // Confirms steps 1..n through full rings; returns when step n + 1 is set up.
     void through(int n) {
         h_->advance(2000);
@@ -171,10 +178,7 @@ TEST_F(Steps, NozzleScheduleAndRingSixOnTheEngineClock) {
     boot();
     arrived();
     through(4);
-    fill(5);
-    const eng::Point b5 = button(5).group->localToContent(0, 0);
-    h_->tap(b5.x, b5.y);
-    ASSERT_TRUE(h_->advanceUntil([&] { return scene()->scenefuncs().steps.snapshot != nullptr; }, 2000));
+    ASSERT_TRUE(steam());
     const double t = h_->now();
     const int start = static_cast<int>(engine().frameCount());
     game::loadmainwashmaterials& l = L();
@@ -214,10 +218,7 @@ TEST_F(Steps, RingSixOnASlowPhoneStopsTheScheduleWhenFull) {
     arrived();
     game().state.addless = 0.4;
     through(4);
-    fill(5);
-    const eng::Point b5 = button(5).group->localToContent(0, 0);
-    h_->tap(b5.x, b5.y);
-    ASSERT_TRUE(h_->advanceUntil([&] { return scene()->scenefuncs().steps.snapshot != nullptr; }, 2000));
+    ASSERT_TRUE(steam());
     const double t = h_->now();
     const int start = static_cast<int>(engine().frameCount());
     ASSERT_TRUE(h_->advanceUntil([&] { return button(6).complete; }, 12000));
@@ -239,10 +240,7 @@ TEST_F(Steps, MistTakesDabsPassesTouchesOnAndGoesWithTheStep) {
     through(3);
     h_->advance(23000);  // the plop bubbles have risen and gone
     confirm(4);
-    fill(5);
-    const eng::Point b5 = button(5).group->localToContent(0, 0);
-    h_->tap(b5.x, b5.y);
-    ASSERT_TRUE(h_->advanceUntil([&] { return scene()->scenefuncs().steps.snapshot != nullptr; }, 2000));
+    ASSERT_TRUE(steam());
     const eng::SnapshotRef mist = scene()->scenefuncs().steps.snapshot;
     EXPECT_EQ(scene()->view()->children().back(), mist);
     h_->advance(8100);
