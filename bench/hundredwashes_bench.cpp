@@ -61,6 +61,7 @@ void BM_HundredWashes(benchmark::State& state) {
         state.counters["count"] = child.game().state.completedcars;
         state.counters["peak_MB"] = peakMb();
         state.counters["first10_MB"] = first;
+        state.counters["mid10_MB"] = std::accumulate(rss.begin() + 45, rss.begin() + 55, 0.0) / 10.0;
         state.counters["last10_MB"] = last;
         state.counters["growth_pct"] = 100.0 * (last - first) / first;
         state.counters["holds"] = (peakMb() <= 200.0 && last <= first * 1.05) ? 1 : 0;
