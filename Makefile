@@ -1,11 +1,12 @@
 # make run   builds the game and its resources and starts it in a window
 # make test  builds everything and runs every test
 # make bench builds and runs the benchmarks
+# make soak  runs ten simulated hours of random play
 PRESET ?= dev
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: all deps build run test bench asan fuzz clean
+.PHONY: all deps build run test bench soak asan fuzz clean
 
 all: build
 
@@ -24,6 +25,10 @@ run: deps
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# Ten simulated hours of the random player on the whole game.
+soak: build
+	@cd $(BUILD) && SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen GLIMMERBAY_STORM_HOURS=10 ./game_e2e_storm_test
 
 bench: build
 	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2; done

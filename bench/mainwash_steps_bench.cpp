@@ -5,6 +5,7 @@
 // drawable (update and draw); the draw is the difference.
 #include <benchmark/benchmark.h>
 
+#include "engine/render/renderer_internal.hpp"
 #include "engine/render/sdl_renderer.hpp"
 #include "engine/render/renderer_internal.hpp"
 #include "game/shell/gamestate.hpp"
