@@ -41,6 +41,16 @@ struct HarnessOptions {
     bool pictures = false;
 };
 
+// The options of a picture test of a whole scene: the offscreen renderer in a 570 x 320 window,
+// the full-screen art's width, so the letterbox margins show too.
+inline HarnessOptions scenePictureOptions() {
+    HarnessOptions o;
+    o.pictures = true;
+    o.pixelW = 570;
+    o.pixelH = 320;
+    return o;
+}
+
 class Harness {
 public:
     explicit Harness(HarnessOptions options = {});
@@ -81,6 +91,8 @@ public:
     // identifier, exactly as the app starts it. The game lives until the harness ends, after the
     // engine's shutdown. A test may register its own scenes under the game's names afterwards.
     game::Game& bootGame();
+    // bootGame, then steps until the title is current and settled; whether it got there.
+    bool bootToTitle();
     // The booted game (bootGame first).
     game::Game& game();
     // The virtual mixer's records of every play and stop.

@@ -21,17 +21,9 @@ bool settled(support::Harness& h, const std::string& name) {
     return s.current() == name && !s.isMoving() && !s.hasPendingMove();
 }
 
-support::HarnessOptions pictureOptions() {
-    support::HarnessOptions o;
-    o.pictures = true;
-    o.pixelW = 570;  // a 16:9-ish window shows the letterbox margins of the full-screen art
-    o.pixelH = 320;
-    return o;
-}
-
 // A harness that draws into a w x h pixel screen.
 std::unique_ptr<support::Harness> shapedHarness(int w, int h) {
-    support::HarnessOptions o = pictureOptions();
+    support::HarnessOptions o = support::scenePictureOptions();
     o.pixelW = w;
     o.pixelH = h;
     return std::make_unique<support::Harness>(o);
@@ -42,7 +34,7 @@ std::unique_ptr<support::Harness> shapedHarness(int w, int h) {
 constexpr support::PictureTolerance kScene{24, 0.03};
 
 TEST(ScenePictures, TitleWithTheLogoOnItsChain) {
-    support::Harness h(pictureOptions());
+    support::Harness h(support::scenePictureOptions());
     if (!h.pictures()) GTEST_SKIP() << "no offscreen OpenGL renderer here";
     h.bootGame();
     ASSERT_TRUE(h.advanceUntil([&] { return settled(h, "startscreen"); }, 3000));
@@ -54,7 +46,7 @@ TEST(ScenePictures, TitleWithTheLogoOnItsChain) {
 }
 
 TEST(ScenePictures, HubAfterItSettles) {
-    support::Harness h(pictureOptions());
+    support::Harness h(support::scenePictureOptions());
     if (!h.pictures()) GTEST_SKIP() << "no offscreen OpenGL renderer here";
     h.bootGame();
     ASSERT_TRUE(h.advanceUntil([&] { return settled(h, "gamescreen"); }, 40000));

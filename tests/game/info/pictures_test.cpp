@@ -17,14 +17,9 @@ bool settled(support::Harness& h, const std::string& name) {
 }
 
 TEST(ScenePictures, InfoShutterLoweredWithTheGate) {
-    support::HarnessOptions o;
-    o.pictures = true;
-    o.pixelW = 570;
-    o.pixelH = 320;
-    support::Harness h(o);
+    support::Harness h(support::scenePictureOptions());
     if (!h.pictures()) GTEST_SKIP() << "no offscreen OpenGL renderer here";
-    h.bootGame();
-    ASSERT_TRUE(h.advanceUntil([&] { return settled(h, "startscreen"); }, 3000));
+    ASSERT_TRUE(h.bootToTitle());
     h.game().gotoScene("infoscreen", {eng::SceneEffect::None, 10, 0});
     ASSERT_TRUE(h.advanceUntil([&] { return settled(h, "infoscreen") && h.game().state.buttonsactive == 1; }, 4000));
     auto* info = dynamic_cast<game::infoscreen*>(h.engine().scenes().find("infoscreen"));

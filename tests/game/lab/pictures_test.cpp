@@ -10,11 +10,7 @@ using labtest::LabFixture;
 class LabPictures : public LabFixture {};
 
 TEST_F(LabPictures, FlaskHalfFullOfMixedLiquid) {
-    support::HarnessOptions o;
-    o.pictures = true;
-    o.pixelW = 570;
-    o.pixelH = 320;
-    bootAndArrive(o);
+    bootAndArrive(support::scenePictureOptions());
     if (!h_->pictures()) GTEST_SKIP() << "no offscreen OpenGL renderer here";
     // Blue from the funnel for a while, then pink on top of it.
     press("farbzeiger");

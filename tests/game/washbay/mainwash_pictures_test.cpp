@@ -11,14 +11,10 @@
 namespace {
 
 TEST(MainWashPictures, TheBayWithTheButtonsDroppedIn) {
-    support::HarnessOptions o;
-    o.pictures = true;
-    o.pixelW = 570;
-    o.pixelH = 320;
-    support::Harness h(o);
+    support::Harness h(support::scenePictureOptions());
     if (!h.pictures()) GTEST_SKIP() << "no offscreen OpenGL renderer here";
-    game::Game& game = h.bootGame();
-    ASSERT_TRUE(h.advanceUntil([&] { return h.engine().scenes().current() == "startscreen"; }, 3000));
+    ASSERT_TRUE(h.bootToTitle());
+    game::Game& game = h.game();
     if (game.globals.loading_top) game.globals.loading_top->setAlpha(0.0);
     game::makeblackrect(game);
     game.state.nextscene = "mainwash";

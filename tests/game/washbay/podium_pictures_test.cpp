@@ -10,14 +10,10 @@
 namespace {
 
 TEST(PodiumPictures, TheGlassFilledAfterTwentyCars) {
-    support::HarnessOptions o;
-    o.pictures = true;
-    o.pixelW = 570;
-    o.pixelH = 320;
-    support::Harness h(o);
+    support::Harness h(support::scenePictureOptions());
     if (!h.pictures()) GTEST_SKIP() << "no offscreen OpenGL renderer here";
-    game::Game& game = h.bootGame();
-    ASSERT_TRUE(h.advanceUntil([&] { return h.engine().scenes().current() == "startscreen"; }, 3000));
+    ASSERT_TRUE(h.bootToTitle());
+    game::Game& game = h.game();
     game.state.completedcars = 20;
     game::makeblackrect(game);
     game.state.nextscene = "siegertreppe";

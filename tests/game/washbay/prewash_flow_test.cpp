@@ -217,10 +217,10 @@ TEST_F(PrewashFlow, TheBackButtonLeadsThroughTheCurtainToTheCarSelection) {
     up(p);
     EXPECT_EQ(game().state.buttonsactive, 0);
     EXPECT_EQ(engine().touches().focus(), nullptr);
-    const auto click = h_->playsOn(5);
-    ASSERT_FALSE(click.empty());
+    ASSERT_FALSE(h_->playsOn(5).empty());
     ASSERT_TRUE(h_->advanceUntil([&] { return game().state.nextscene == "carselectionscreen"; }, 3000));
-    EXPECT_NEAR(h_->now() - click.back()->endMs, 10, kFrame + 1);
+    // Read the click's record again: the mixer's list may have grown since.
+    EXPECT_NEAR(h_->now() - h_->playsOn(5).back()->endMs, 10, kFrame + 1);
     const auto door = h_->playsOn(6);
     EXPECT_DOUBLE_EQ(door.back()->cutMs, 1450);
     ASSERT_TRUE(h_->advanceUntil([&] { return settled("carselectionscreen"); }, 5000));

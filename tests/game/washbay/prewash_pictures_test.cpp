@@ -11,14 +11,10 @@
 namespace {
 
 TEST(PrewashPictures, TheBayMidSpray) {
-    support::HarnessOptions o;
-    o.pictures = true;
-    o.pixelW = 570;
-    o.pixelH = 320;
-    support::Harness h(o);
+    support::Harness h(support::scenePictureOptions());
     if (!h.pictures()) GTEST_SKIP() << "no offscreen OpenGL renderer here";
-    game::Game& game = h.bootGame();
-    ASSERT_TRUE(h.advanceUntil([&] { return h.engine().scenes().current() == "startscreen"; }, 3000));
+    ASSERT_TRUE(h.bootToTitle());
+    game::Game& game = h.game();
     game.gotoScene("prewash", {eng::SceneEffect::None, 10, 0});
     auto& L = game.loader<game::loadprewashstuff>(game::loadprewashstuff::kName);
     ASSERT_TRUE(h.advanceUntil([&] { return L.hose && L.hose->started(); }, 5000));

@@ -17,12 +17,12 @@ double brightness(const eng::RgbaImage& f, double soX, double soY, double x0, do
     return sum / n;
 }
 
-TEST_F(MainWashTest, MistWipedClearWhereTheFingerWent) {
-    support::HarnessOptions o;
-    o.pictures = true;
-    o.pixelW = 570;
-    o.pixelH = 320;
-    boot(o);
+// Drawn through the offscreen renderer, so it runs with the picture tests (no leak checks under
+// the sanitizers: Mesa keeps allocations past exit).
+class MainWashPictures : public MainWashTest {};
+
+TEST_F(MainWashPictures, MistWipedClearWhereTheFingerWent) {
+    boot(support::scenePictureOptions());
     if (!h_->pictures()) GTEST_SKIP() << "no offscreen OpenGL renderer here";
     arrived();
     h_->advance(2000);
