@@ -199,52 +199,15 @@ SoundHandle SoundBank::load(AudioBackend& backend, const std::string& path, cons
         log("audio: cannot load sound '", path, "': ", decoded.error);
         return {};
     }
-    std::uint32_t index = 0;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(slots_.size());
-        slots_.emplace_back();
-    }
-    Slot& s = slots_[index];
-    ++s.generation;
-    s.live = true;
-    s.data.path = path;
-    s.data.lengthMs = decoded.lengthMs;
-    s.data.buffer = std::move(decoded.buffer);
-    ++live_;
-    SoundHandle h;
-    h.index = index;
-    h.generation = s.generation;
-    return h;
-}
-
-const SoundData* SoundBank::get(SoundHandle h) const {
-    if (h.index == 0 || h.index >= slots_.size()) return nullptr;
-    const Slot& s = slots_[h.index];
-    return s.live && s.generation == h.generation ? &s.data : nullptr;
-}
-
-bool SoundBank::release(SoundHandle h) {
-    if (!get(h)) return false;
-    Slot& s = slots_[h.index];
-    s.live = false;
-    s.data = SoundData{};
-    free_.push_back(h.index);
-    --live_;
-    return true;
+    SoundData data;
+    data.path = path;
+    data.lengthMs = decoded.lengthMs;
+    data.buffer = std::move(decoded.buffer);
+    return sounds_.emplace(std::move(data));
 }
 
 void SoundBank::clear() {
-    for (std::uint32_t i = 1; i < slots_.size(); ++i) {
-        Slot& s = slots_[i];
-        if (!s.live) continue;
-        s.live = false;
-        s.data = SoundData{};
-        free_.push_back(i);
-    }
-    live_ = 0;
+    for (SoundHandle h : sounds_.handles()) sounds_.erase(h);
 }
 
 }  // namespace eng

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/handle.hpp"
+#include "engine/core/slot_table.hpp"
 
 // SDL_mixer's decoded sample buffer; only the backends and the decoder look inside.
 struct Mix_Chunk;
@@ -99,30 +100,23 @@ double mixerBytesToMs(std::uint32_t bytes);
 // fmt chunk. Never calls SDL. Returns false with a reason for anything that is not a readable WAV.
 bool wavLengthMs(std::span<const std::uint8_t> bytes, double& lengthMs, std::string& error);
 
-// The table of loaded sounds. Slot 0 is the empty handle; a freed slot is reused with a new
-// generation, so an old handle never reaches a later sound.
+// The table of loaded sounds, kept in the engine's slot table: slot 0 is the empty handle, and a
+// freed slot is reused with a new generation, so an old handle never reaches a later sound.
 class SoundBank {
   public:
     // Decodes `file` through the backend and stores it under `path`. A missing or bad file logs one
     // line naming `path` and gives the empty handle.
     SoundHandle load(AudioBackend& backend, const std::string& path, const std::string& file);
     // The sound, or null for an empty, stale or freed handle.
-    const SoundData* get(SoundHandle h) const;
+    const SoundData* get(SoundHandle h) const { return sounds_.get(h); }
     // Frees the sound; true if it was live. A second call, or a stale handle, does nothing.
-    bool release(SoundHandle h);
+    bool release(SoundHandle h) { return sounds_.erase(h); }
     // Frees every sound (the backend must still be alive).
     void clear();
-    std::size_t liveCount() const { return live_; }
+    std::size_t liveCount() const { return sounds_.size(); }
 
   private:
-    struct Slot {
-        std::uint32_t generation = 0;
-        bool live = false;
-        SoundData data;
-    };
-    std::vector<Slot> slots_{1};
-    std::vector<std::uint32_t> free_;
-    std::size_t live_ = 0;
+    SlotTable<SoundData, SoundHandle> sounds_;
 };
 
 }  // namespace eng
