@@ -80,12 +80,8 @@ DecodedSound SdlMixerBackend::decode(const std::string& file) {
         out.error = "the audio device is not open";
         return out;
     }
-    // Long compressed pieces (the music) decode on a worker thread, so loading them does not
-    // hold up the first frames; short sounds and WAVs decode at once.
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    const std::string ext = std::filesystem::path(file).extension().string();
-    if (!ec && size >= kBackgroundBytes && (ext == ".mp3" || ext == ".ogg")) return decodeWithMixerInBackground(file);
+    // Every sound decodes here, on the game thread: the mixer's decoders are not safe to run on
+    // two threads at once, and a decode that failed under a race would silence the music.
     return decodeWithMixer(file);
 }
 

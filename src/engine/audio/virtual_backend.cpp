@@ -125,9 +125,8 @@ DecodedSound VirtualBackend::decode(const std::string& file) {
         return out;
     }
     if (!DecodingMixer::instance().ready()) return lengthFromHeader(file);
-    // Long compressed pieces are measured on a worker thread; the first play waits for it.
-    const std::string ext = std::filesystem::path(file).extension().string();
-    if (size >= kBackgroundBytes && (ext == ".mp3" || ext == ".ogg")) return decodeWithMixerInBackground(file, false);
+    // Measured here, on the game thread: the mixer's decoders are not safe to run on two threads
+    // at once, and a decode that failed under a race would silence the track.
     DecodedSound out = decodeWithMixer(file);
     if (!out.ok) return out;
     // Only the length matters here; the samples are dropped at once.
