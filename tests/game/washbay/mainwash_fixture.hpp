@@ -25,11 +25,8 @@ class MainWashTest : public ::testing::Test {
   protected:
     void boot(support::HarnessOptions o = {}) {
         h_.reset();
-        h_ = std::make_unique<support::Harness>(o);
-        h_->bootGame();
+        h_ = washtest::bootwashgame(o);
         auto& scenes = h_->engine().scenes();
-        scenes.registerScene("startscreen", [] { return std::make_unique<QuietScene>(); });
-        scenes.registerScene("carselectionscreen", [this] { return std::make_unique<PurgingScene>(game()); });
         ASSERT_TRUE(h_->advanceUntil([&] { return settled("startscreen"); }, 3000));
     }
 

@@ -92,15 +92,24 @@ class PurgingScene : public eng::Scene {
     game::Game& game_;
 };
 
+// Boots the real game with a quiet title and a car selection that only purges, so a test can go
+// straight into a wash scene; the caller registers its own scenes and waits for the title.
+inline std::unique_ptr<support::Harness> bootwashgame(const support::HarnessOptions& o) {
+    auto h = std::make_unique<support::Harness>(o);
+    h->bootGame();
+    auto& scenes = h->engine().scenes();
+    scenes.registerScene("startscreen", [] { return std::make_unique<QuietScene>(); });
+    game::Game* g = &h->game();
+    scenes.registerScene("carselectionscreen", [g] { return std::make_unique<PurgingScene>(*g); });
+    return h;
+}
+
 class WashFixture : public ::testing::Test {
   protected:
     void boot(support::HarnessOptions o = {}) {
         h_.reset();
-        h_ = std::make_unique<support::Harness>(o);
-        h_->bootGame();
+        h_ = bootwashgame(o);
         auto& scenes = h_->engine().scenes();
-        scenes.registerScene("startscreen", [] { return std::make_unique<QuietScene>(); });
-        scenes.registerScene("carselectionscreen", [this] { return std::make_unique<PurgingScene>(game()); });
         for (const char* n : {"prewash", "mainwash"})
             scenes.registerScene(n, [this, n] { return std::make_unique<WashTestScene>(game(), n, steps); });
         ASSERT_TRUE(h_->advanceUntil([&] { return settled("startscreen"); }, 3000));
