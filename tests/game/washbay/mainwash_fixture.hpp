@@ -26,7 +26,6 @@ class MainWashTest : public ::testing::Test {
     void boot(support::HarnessOptions o = {}) {
         h_.reset();
         h_ = washtest::bootwashgame(o);
-        auto& scenes = h_->engine().scenes();
         ASSERT_TRUE(h_->advanceUntil([&] { return settled("startscreen"); }, 3000));
     }
 

@@ -18,8 +18,12 @@ TEST_F(MainWashTest, RingStepsToFull) {
         while (!scene()->ringfull(c.ring) && steps < 5000) {
             scene()->advancering(c.ring, c.d);
             ++steps;
-            if (c.d == 0.69 && steps == 261) EXPECT_NEAR(button(c.ring).below->rotation(), 180.09, 1e-9);
-            if (c.d == 0.69 && steps == 262) EXPECT_DOUBLE_EQ(button(c.ring).below->rotation(), 180.0);
+            if (c.d == 0.69 && steps == 261) {
+                EXPECT_NEAR(button(c.ring).below->rotation(), 180.09, 1e-9);
+            }
+            if (c.d == 0.69 && steps == 262) {
+                EXPECT_DOUBLE_EQ(button(c.ring).below->rotation(), 180.0);
+            }
         }
         EXPECT_EQ(steps, c.steps) << "d " << c.d;
         // A full ring takes no further step.

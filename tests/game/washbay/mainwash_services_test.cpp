@@ -54,18 +54,24 @@ TEST_F(ServicesTest, SoundGateRows) {
         auto p = plays(r.channel, r.path);
         ASSERT_EQ(p.size(), 1u) << r.name;
         EXPECT_EQ(p[0]->loops, r.loops ? -1 : 0) << r.name;
-        if (r.cutMs > 0) EXPECT_DOUBLE_EQ(p[0]->cutMs, r.cutMs) << r.name;
+        if (r.cutMs > 0) {
+            EXPECT_DOUBLE_EQ(p[0]->cutMs, r.cutMs) << r.name;
+        }
         // While the source runs: one play after the other, or one play only.
         h_->advance(2600);
         p = plays(r.channel, r.path);
-        if (r.loops) EXPECT_EQ(p.size(), 1u) << r.name;
-        else if (r.repeats) EXPECT_GE(p.size(), 2u) << r.name;
-        else EXPECT_EQ(p.size(), 1u) << r.name;
+        if (r.repeats && !r.loops) {
+            EXPECT_GE(p.size(), 2u) << r.name;
+        } else {
+            EXPECT_EQ(p.size(), 1u) << r.name;
+        }
         // The source rests.
         r.source(false);
         h_->frames(2);
         const bool playing = p.back()->playing();
-        if (r.stopped) EXPECT_FALSE(playing) << r.name;
+        if (r.stopped) {
+            EXPECT_FALSE(playing) << r.name;
+        }
         h_->advance(1200);
         EXPECT_FALSE(plays(r.channel, r.path).back()->playing()) << r.name;
         const auto count = plays(r.channel, r.path).size();

@@ -78,7 +78,9 @@ TEST_F(MainWashTest, EachConfirmationLeavesOneOrangeRingAndOneEnlargedButton) {
         EXPECT_EQ(oranges, 1) << "after step " << n;
         EXPECT_EQ(large, 1) << "after step " << n;
         EXPECT_EQ(button(n).top->fillColor(), orange);
-        if (n > 1) EXPECT_EQ(button(n - 1).top->fillColor(), violet);
+        if (n > 1) {
+            EXPECT_EQ(button(n - 1).top->fillColor(), violet);
+        }
     }
     EXPECT_EQ(scene()->step(), 8);
 }
@@ -102,10 +104,14 @@ TEST_F(MainWashTest, PerStepExtrasAndTheToolOfEachStep) {
     for (const Expect& e : table) {
         confirm(e.step);
         // The machine step parks the tool far above the screen.
-        if (e.step == 4) EXPECT_LT(L().toolsprite->y(), -game::H);
+        if (e.step == 4) {
+            EXPECT_LT(L().toolsprite->y(), -game::H);
+        }
         h_->advance(1500);
         EXPECT_EQ(L().toolsprite->name, e.id) << e.step;
-        if (!e.seq.empty()) EXPECT_EQ(L().toolsprite->sequence(), e.seq) << e.step;
+        if (!e.seq.empty()) {
+            EXPECT_EQ(L().toolsprite->sequence(), e.seq) << e.step;
+        }
         EXPECT_EQ(L().toolsprite->isVisible(), e.toolshown) << e.step;
         bool hose = false;
         for (const auto& l : L().hose->hoseGroup->touchListeners()) hose = hose || l.key == "tooltouch";
