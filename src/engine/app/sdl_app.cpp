@@ -13,8 +13,7 @@
 
 #include "engine/app/engine.hpp"
 #include "engine/app/frame_pacer.hpp"
-#include "engine/audio/sdl_mixer_backend.hpp"
-#include "engine/audio/virtual_backend.hpp"
+#include "engine/audio/app_audio_backend.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/sdl_renderer.hpp"
 
@@ -64,28 +63,19 @@ int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boo
         return 2;
     }
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    // The sound device opens while the window and renderer are made: probing for it takes
-    // about as long as starting the renderer, and neither needs the other.
     quietAlsa();
-    auto mixer = std::make_unique<SdlMixerBackend>();
-    bool mixerOpen = false;
-    std::thread opening([&] { mixerOpen = mixer->open(); });
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           options.windowW, options.windowH, flags);
     if (!window) {
         std::fprintf(stderr, "glimmerbay: cannot open a window (%s)\n", SDL_GetError());
-        opening.join();
-        mixer.reset();
         SDL_Quit();
         return 2;
     }
     auto renderer = SdlRenderer::create(window);
-    opening.join();
     if (!renderer) {
         std::fprintf(stderr, "glimmerbay: cannot create a renderer (%s)\n", SDL_GetError());
-        mixer.reset();
         SDL_DestroyWindow(window);
         SDL_Quit();
         return 2;
@@ -99,17 +89,8 @@ int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boo
     eo.platform.model = options.model;
     eo.platform.window = window;
     // Sound through SDL_mixer; with no audio device the game runs silent on the virtual mixer.
-    std::unique_ptr<AudioBackend> audio;
-    if (mixerOpen) {
-        audio = std::move(mixer);
-    } else {
-        std::fprintf(stderr, "glimmerbay: no sound device (%s); running silent\n", mixer->lastError().c_str());
-        mixer.reset();
-        auto silent = std::make_unique<VirtualBackend>();
-        // Nobody reads the records of a silent session: keep only what still sounds.
-        silent->setKeepHistory(false);
-        audio = std::move(silent);
-    }
+    auto audio = std::make_unique<AppAudioBackend>();
+    AppAudioBackend& sound = *audio;
     {
         Engine engine(eo, std::move(renderer), std::move(audio));
         if (options.fullscreen) engine.platform().setFullscreen(true);
@@ -130,6 +111,9 @@ int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boo
             std::printf("glimmerbay: first frame presented at %.3f ms\n", ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6);
             std::fflush(stdout);
         }
+        // Only now the sound device: probing for it takes about 100 ms on a machine without a
+        // sound card. Plays started meanwhile wait for it.
+        sound.startOpening();
 
         Uint64 last = SDL_GetPerformanceCounter();
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());

@@ -53,7 +53,7 @@ bool AudioSystem::dispose(SoundHandle sound) {
 
 double AudioSystem::lengthMs(SoundHandle sound) const {
     const SoundData* d = sounds_.get(sound);
-    return d ? decodedLengthMs(*d) : 0.0;
+    return d ? d->lengthMs : 0.0;
 }
 
 // [SECTION] Channels

@@ -1,12 +1,12 @@
 #pragma once
-// Sound data: a file decoded whole at load, its length, and the generation-checked handles the game
-// holds. The data is kept apart from what plays it: a channel plays a sound, a sound never knows its
-// channels. Which backend decoded a sound decides what it keeps (a mixer chunk, or only the length).
+// Sound data: a file decoded whole at load (long music: kept compressed, to stream), its length,
+// and the generation-checked handles the game holds. The data is kept apart from what plays it:
+// a channel plays a sound, a sound never knows its channels. Which backend decoded a sound
+// decides what it keeps (a mixer chunk, the compressed bytes, or only the length).
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/handle.hpp"
@@ -55,44 +55,9 @@ class MixerChunkBuffer : public SoundBuffer {
     Mix_Chunk* chunk_ = nullptr;
 };
 
-// A chunk decoded on a worker thread, so loading a long piece of music costs nothing up front:
-// the first play (or length query) waits for the decoding if it has not finished by then. The
-// mixer must be open from construction to destruction.
-class BackgroundChunkBuffer : public SoundBuffer {
-  public:
-    // keepSamples false: only the length is wanted (the virtual mixer), the samples go at once.
-    explicit BackgroundChunkBuffer(std::string file, bool keepSamples = true);
-    ~BackgroundChunkBuffer() override;
-    BackgroundChunkBuffer(const BackgroundChunkBuffer&) = delete;
-    BackgroundChunkBuffer& operator=(const BackgroundChunkBuffer&) = delete;
-    // Each waits for the decoding.
-    // The samples; null when decoding failed (error() says why) or they were not kept.
-    Mix_Chunk* chunk() const;
-    bool ok() const;
-    const std::string& error() const;
-    // One pass in ms; 0 when decoding failed.
-    double lengthMs() const;
-    const std::string& file() const { return file_; }
-
-  private:
-    void wait() const;
-    std::string file_;
-    mutable std::thread worker_;
-    Mix_Chunk* chunk_ = nullptr;
-    bool ok_ = false;
-    double lengthMs_ = 0.0;
-    std::string error_;
-};
-
 // Decodes a whole WAV, MP3 or OGG file with Mix_LoadWAV. The mixer must be open (its output format
 // is what the samples are converted to, and what the length is measured in). Game thread only.
 DecodedSound decodeWithMixer(const std::string& file);
-// The same for a compressed file decoded on a worker thread: checks now that the file can be read
-// and starts like MP3, OGG or WAV data; the length is known once the decoding is done.
-DecodedSound decodeWithMixerInBackground(const std::string& file, bool keepSamples = true);
-// The length of a decoded sound, waiting for a background decoding if need be.
-double decodedLengthMs(const SoundData& sound);
-
 // Length in ms of a chunk of `bytes` bytes in the open mixer's output format; 0 if it is not open.
 double mixerBytesToMs(std::uint32_t bytes);
 

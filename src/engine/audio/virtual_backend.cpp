@@ -12,6 +12,7 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "engine/audio/mp3_stream.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
 
@@ -124,10 +125,17 @@ DecodedSound VirtualBackend::decode(const std::string& file) {
         out.lengthMs = it->second.lengthMs;
         return out;
     }
-    if (!DecodingMixer::instance().ready()) return lengthFromHeader(file);
-    // Measured here, on the game thread: the mixer's decoders are not safe to run on two threads
-    // at once, and a decode that failed under a race would silence the track.
-    DecodedSound out = decodeWithMixer(file);
+    // MPEG audio is measured by a scan of its frames, as exact as decoding it and far quicker.
+    DecodedSound out;
+    if (auto scanned = streamIfLong(file, 0)) {
+        out = std::move(*scanned);
+    } else if (!DecodingMixer::instance().ready()) {
+        return lengthFromHeader(file);
+    } else {
+        // Decoded here, on the game thread: the mixer's decoders are not safe to run on two
+        // threads at once.
+        out = decodeWithMixer(file);
+    }
     if (!out.ok) return out;
     // Only the length matters here; the samples are dropped at once.
     out.buffer.reset();
@@ -135,24 +143,9 @@ DecodedSound VirtualBackend::decode(const std::string& file) {
     return out;
 }
 
-double VirtualBackend::lengthOf(const SoundData& sound) {
-    const auto* later = dynamic_cast<const BackgroundChunkBuffer*>(sound.buffer.get());
-    if (!later) return sound.lengthMs;
-    if (!later->ok()) return -1.0;
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(later->file(), ec);
-    if (!ec) knownLengths()[later->file()] = {size, later->lengthMs()};
-    return later->lengthMs();
-}
-
 bool VirtualBackend::start(const PlayStart& p) {
     if (!valid(p.channel) || !p.sound) return false;
-    const double lengthMs = lengthOf(*p.sound);
-    if (lengthMs < 0.0) {
-        const auto* later = static_cast<const BackgroundChunkBuffer*>(p.sound->buffer.get());
-        if (undecodable_.insert(p.sound).second) log("audio: cannot decode '", p.sound->path, "': ", later->error());
-        return false;
-    }
+    const double lengthMs = p.sound->lengthMs;
     // The mixer halts before it starts; a play still here would be a bookkeeping fault upstream.
     if (live_[p.channel].record >= 0) halt(p.channel, PlayEnd::Replaced, p.nowMs);
 

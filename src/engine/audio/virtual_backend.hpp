@@ -1,15 +1,15 @@
 #pragma once
 // The headless mixer: plays against the engine clock instead of a device, so a test knows to the
-// frame when a sound ends. It learns each sound's length by decoding the file once through
-// SDL_mixer on the dummy audio driver (no device is ever touched); when even that cannot open, a
-// WAV's length is read from its header and other formats fail to load.
+// frame when a sound ends. It learns each sound's length once per file: MPEG audio from a scan of
+// its frames, other files by decoding them through SDL_mixer on the dummy audio driver (no device
+// is ever touched); when even that cannot open, a WAV's length is read from its header and other
+// formats fail to load.
 //
 // A play ends at start + length x (loops + 1), never for loops -1, or at its cut if that is sooner;
 // time spent paused moves the end later. Every play and every stop is recorded for tests; a
 // session that runs silent for real (no sound device) keeps only the plays still sounding.
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/audio/audio_backend.hpp"
@@ -53,8 +53,6 @@ struct StopRecord {
 
 class VirtualBackend : public AudioBackend {
   public:
-    // Compressed files from this size on are measured on a worker thread.
-    static constexpr std::uintmax_t kBackgroundBytes = 256 * 1024;
     // Length of every sound is learnt once per file per process, so the harness can build many
     // engines that load the same music without decoding it again.
     VirtualBackend();
@@ -92,15 +90,11 @@ class VirtualBackend : public AudioBackend {
         double pausedAtMs = 0.0;
     };
     static bool valid(int channel) { return channel >= 1 && channel <= kAudioChannels; }
-    // A sound's length, waiting for its background measuring; negative when that failed.
-    static double lengthOf(const SoundData& sound);
 
     // Without history: drops the records no channel holds.
     void dropEnded();
 
     bool keepHistory_ = true;
-    // Sounds whose background measuring failed, logged once each.
-    std::unordered_set<const SoundData*> undecodable_;
     Live live_[kMixerChannels];
     double gains_[kMixerChannels];
     std::vector<PlayRecord> plays_;
