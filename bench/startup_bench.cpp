@@ -1,7 +1,9 @@
 // Start-up: from exec of the game to its first presented frame. Runs the real executable (beside
 // this program) with --frames 1 --report-first-frame, and takes the time between the fork and the
 // monotonic timestamp the game prints when its first frame is on screen. Without a display the
-// game draws through SDL's offscreen driver. The sound device is whatever the machine has.
+// game draws through SDL's offscreen driver. Two sound set-ups: whatever the machine has (a
+// machine without a sound card probes for one, then runs silent), and SDL's dummy driver, a
+// device that always opens.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,7 +27,7 @@ std::filesystem::path here() { return std::filesystem::read_symlink("/proc/self/
 
 // Runs the game once; the ms from fork to its first frame, or a negative value on failure.
 double firstFrameMs(const std::filesystem::path& game, const std::filesystem::path& resources,
-                    const std::filesystem::path& documents) {
+                    const std::filesystem::path& documents, bool dummySound) {
     int out[2];
     if (pipe(out) != 0) return -1;
     const double start = monotonicMs();
@@ -36,6 +38,7 @@ double firstFrameMs(const std::filesystem::path& game, const std::filesystem::pa
         close(out[0]);
         close(out[1]);
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (dummySound) setenv("SDL_AUDIODRIVER", "dummy", 1);
         const std::string g = game.string(), r = resources.string(), d = documents.string();
         execl(g.c_str(), g.c_str(), "--resources", r.c_str(), "--documents", d.c_str(), "--window", "960x640",
               "--frames", "1", "--report-first-frame", static_cast<char*>(nullptr));
@@ -58,8 +61,10 @@ void BM_ExecToFirstFrame(benchmark::State& state) {
     const std::filesystem::path dir = here();
     const std::filesystem::path documents = std::filesystem::temp_directory_path() / "glimmerbay_startup_bench";
     std::filesystem::create_directories(documents);
+    const bool dummySound = state.range(0) != 0;
+    state.SetLabel(dummySound ? "dummy sound device" : "the machine's sound");
     for (auto _ : state) {
-        const double ms = firstFrameMs(dir / "glimmerbay", dir / "resources", documents);
+        const double ms = firstFrameMs(dir / "glimmerbay", dir / "resources", documents, dummySound);
         if (ms < 0) {
             state.SkipWithError("the game did not report its first frame");
             break;
@@ -69,7 +74,14 @@ void BM_ExecToFirstFrame(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove_all(documents, ec);
 }
-BENCHMARK(BM_ExecToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+// 0 = the machine's sound, 1 = the dummy sound device.
+BENCHMARK(BM_ExecToFirstFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("dummy_sound")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 
 }  // namespace
 

@@ -572,9 +572,10 @@ TEST_F(AudioRig, ASilentSessionKeepsOnlyThePlaysStillSounding) {
     EXPECT_EQ(backend.current(1)->path, "s2.wav");
 }
 
-TEST_F(AudioRig, LongCompressedFilesAreMeasuredInTheBackgroundAndPlayTheirLength) {
-    // From 256 KB on, a file named like music is measured on a worker thread; its first play
-    // waits for that and ends on time like any other.
+TEST_F(AudioRig, CompressedFilesAreReadByTheirContentsAndPlayTheirLength) {
+    // Named like music, a long file may hold WAV data or junk; MPEG audio is measured exactly.
+    const SoundHandle logo = audio.load(std::string(GLIMMERBAY_RESOURCE_DIR) + "/sounds/Audiologo.mp3");
+    EXPECT_DOUBLE_EQ(audio.lengthMs(logo), 3500);
     writeFile(dir.file("long.mp3"), wavBytes(3000));
     std::vector<std::uint8_t> junk(300 * 1024, 0);
     writeFile(dir.file("junk.mp3"), junk);
