@@ -109,6 +109,43 @@ TEST_F(LateDevice, ASoundDecodedWholeWaitsForTheDevice) {
     EXPECT_EQ(done, std::vector<bool>{true});
 }
 
+TEST(LateDeviceSilent, WithoutADeviceHeldPlaysRunOnTheEngineClock) {
+    // A driver that does not exist stands for a machine without a sound card.
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    support::LogCapture logs;
+    eng::Clock clock;
+    {
+        eng::AppAudioBackend backend;
+        AudioSystem audio(clock, backend);
+        audio.setRoot(kResources);
+        const SoundHandle music = audio.load("sounds/Ingame.mp3");
+        ASSERT_FALSE(music.empty());
+        std::vector<bool> done;
+        ASSERT_FALSE(audio.play(music, 2, 0, AudioSystem::kNoCut, 0, [&](bool c) { done.push_back(c); }).empty());
+        backend.startOpening();
+        for (int i = 0; i < 200 && backend.device() == Device::Opening; ++i) {
+            SDL_Delay(10);
+            clock.advance(10);
+            audio.advance(clock.now());
+        }
+        ASSERT_EQ(backend.device(), Device::Silent);
+        EXPECT_EQ(backend.mixer(), nullptr);
+        EXPECT_EQ(logs.count("running silent"), 1) << logs.joined();
+        // The play starts where the silent mixer took over and lasts its minute.
+        const double tookOver = clock.now();
+        while (done.empty() && clock.now() < tookOver + 61000) {
+            clock.advance(100);
+            audio.advance(clock.now());
+        }
+        EXPECT_EQ(done, std::vector<bool>{true});
+        EXPECT_NEAR(clock.now() - tookOver, 60000, 100);
+        // Later loads decode for the silent mixer without asking for a device again.
+        EXPECT_FALSE(audio.load("sounds/clicksound.wav").empty());
+        EXPECT_EQ(logs.count("running silent"), 1);
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
 // The real app loop in SDL's offscreen window: what start-up does runs before the device is
 // asked for, the first frame comes next, and the device opens behind it.
 TEST(LateDeviceApp, TheFirstFrameComesBeforeTheDeviceOpens) {
@@ -119,13 +156,15 @@ TEST(LateDeviceApp, TheFirstFrameComesBeforeTheDeviceOpens) {
     app.maxFrames = 60;
     std::vector<std::string> seen;
     bool heard = false;
+    // Another test in this process may have started SDL's audio for the virtual mixer already.
+    const bool audioBefore = SDL_WasInit(SDL_INIT_AUDIO) != 0;
     const int rc = eng::runSdlApp(app, [&](eng::Engine& engine) {
         auto* backend = dynamic_cast<eng::AppAudioBackend*>(&engine.audioBackend());
         ASSERT_NE(backend, nullptr);
         const SoundHandle music = engine.audio().load("sounds/MenuMusic.mp3");
         engine.audio().play(music, 1, -1);
         seen.push_back(backend->device() == Device::NotAsked ? "boot: not asked" : "boot: asked");
-        if (SDL_WasInit(SDL_INIT_AUDIO) != 0) seen.push_back("boot: audio started");
+        if (!audioBefore && SDL_WasInit(SDL_INIT_AUDIO) != 0) seen.push_back("boot: audio started");
         // The first step comes after the first frame.
         engine.timers().after(0, [&seen, backend](eng::TimerHandle, int) {
             seen.push_back(backend->device() == Device::NotAsked ? "step: not asked" : "step: asked");
