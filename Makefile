@@ -33,9 +33,9 @@ soak: build
 bench: build
 	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 
-# Picture tests draw through Mesa's software OpenGL, which keeps allocations past exit; they run
-# with leak detection off, everything else with it on.
-PICTURE_TESTS := Render\.|Pictures\.|MaskDegrade|TextPicture
+# Picture tests and the app loop in an offscreen window draw through Mesa's software OpenGL, which
+# keeps allocations past exit; they run with leak detection off, everything else with it on.
+PICTURE_TESTS := Render\.|Pictures\.|MaskDegrade|TextPicture|LateDeviceApp\.
 
 asan:
 	@$(MAKE) build PRESET=asan

@@ -1,5 +1,8 @@
 #include "engine/audio/app_audio_backend.hpp"
 
+// SDL_TLSCleanup, for the opening thread.
+#include <SDL.h>
+
 #include "engine/audio/mp3_stream.hpp"
 #include "engine/audio/sdl_mixer_backend.hpp"
 #include "engine/audio/virtual_backend.hpp"
@@ -18,6 +21,8 @@ void AppAudioBackend::startOpening() {
     device_ = Device::Opening;
     opening_ = std::thread([this] {
         opened_ = mixer_->open();
+        // SDL keeps its error text per thread; a thread it did not make must free it itself.
+        SDL_TLSCleanup();
         openingDone_.store(true, std::memory_order_release);
     });
 }
