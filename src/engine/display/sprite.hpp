@@ -17,7 +17,7 @@ struct Sequence {
     std::vector<int> frames;  // explicit list, used when not empty
     double timeMs = 0.0;      // per pass; 0 = one frame (1/60 s) per entry
     int loopCount = 0;        // 0 = forever
-    SheetRef sheet;           // the sheet it plays from (the sprite's own if empty)
+    SheetRef sheet{};         // the sheet it plays from (the sprite's own if empty)
     int entries() const { return frames.empty() ? count : static_cast<int>(frames.size()); }
     int frameAt(int entry) const { return frames.empty() ? start + entry - 1 : frames[entry - 1]; }
 };
