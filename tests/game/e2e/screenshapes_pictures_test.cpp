@@ -18,14 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "game/info/infoscreen.hpp"
-#include "game/info/loadinfoscreenmaterial.hpp"
-#include "game/lab/loadlaboratorymaterial.hpp"
-#include "game/shell/loadnextscene.hpp"
-#include "game/washbay/iriscover.hpp"
 #include "game/carselection/loadcarselectionstuff.hpp"
 #include "game/hub/loadgamescreenstuff.hpp"
+#include "game/info/loadinfoscreenmaterial.hpp"
+#include "game/lab/loadlaboratorymaterial.hpp"
 #include "game/shell/gamestate.hpp"
+#include "game/shell/loadnextscene.hpp"
+#include "game/washbay/iriscover.hpp"
 #include "game/washbay/mainwash/loadmainwashmaterials.hpp"
 #include "game/washbay/mainwash/mainwash.hpp"
 #include "game/washbay/podium/loadsiegertreppematerial.hpp"
@@ -40,6 +39,7 @@ struct Shape {
     const char* name;
     int w, h;
 };
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.name << " " << s.w << "x" << s.h; }
 
 // Clouds, stars, smoke, confetti and the worker move every frame; a loose share absorbs them while
 // a missing, moved or miscoloured picture still fails.
@@ -104,11 +104,12 @@ enum class Reach {
 };
 
 // Whether a control is seen inside the window: hidden for one redraw, at least a tenth of its
-// on-screen rectangle changes (nothing stands over it, no bar hides it), and no more than a tenth
-// of its rectangle's width or height runs past any edge of the window (pictures keep a transparent
-// margin). The side-edge buttons need only show a strip at least 6 pixels wide.
-::testing::AssertionResult shows(eng::Engine& e, const eng::ObjectRef& o, const std::string& what,
-                                 Reach reach = Reach::whole) {
+// on-screen rectangle changes against `with`, the frame with everything shown (nothing stands over
+// it, no bar hides it), and no more than a tenth of its rectangle's width or height runs past any
+// edge of the window (pictures keep a transparent margin). The side-edge buttons need only show a
+// strip at least 6 pixels wide.
+::testing::AssertionResult seen(eng::Engine& e, const eng::RgbaImage& with, const eng::ObjectRef& o,
+                                const std::string& what, Reach reach) {
     if (!o) return ::testing::AssertionFailure() << what << " is missing";
     if (!o->isVisible() || o->alpha() <= 0.0) return ::testing::AssertionFailure() << what << " is hidden";
     const eng::Letterbox& l = e.letterbox();
@@ -125,7 +126,6 @@ enum class Reach {
                             : px1 - px0 >= 6 && py1 - py0 >= 6;
     if (!inside)
         return ::testing::AssertionFailure() << what << " runs out of the window" << where.str();
-    const eng::RgbaImage with = redraw(e);
     o->setVisible(false);
     const eng::RgbaImage without = redraw(e);
     o->setVisible(true);
@@ -184,6 +184,17 @@ class ScreenShapePictures : public ::testing::TestWithParam<Shape> {
         h_->advance(ms);
     }
     bool reach(const std::string& scene, double ms = 20000) { return until([&] { return settled(scene); }, ms); }
+    // Back in the hub, settled, a tap on a building leads into its scene.
+    bool enterfromhub(const std::string& building, const std::string& scene) {
+        if (!reach("gamescreen")) return false;
+        wait(3000);
+        tapon(game().loader<game::loadgamescreenstuff>(game::loadgamescreenstuff::kName).gfx.at(building));
+        return reach(scene);
+    }
+    // Until a control that fades in stands visible at full opacity.
+    bool shown(const eng::ObjectRef& o, double ms) {
+        return until([&] { return o->isVisible() && o->alpha() >= 1.0; }, ms);
+    }
     void tapon(const eng::ObjectRef& o) {
         const eng::Bounds b = o->contentBounds();
         h_->tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
@@ -192,7 +203,8 @@ class ScreenShapePictures : public ::testing::TestWithParam<Shape> {
     // The picture of the scene now standing: its reference, and the bars.
     void picture(const std::string& scene) {
         SCOPED_TRACE(scene);
-        const eng::RgbaImage frame = redraw(engine());
+        frame_ = redraw(engine());
+        const eng::RgbaImage& frame = frame_;
         ASSERT_EQ(frame.w, GetParam().w);
         ASSERT_EQ(frame.h, GetParam().h);
         EXPECT_TRUE(support::matchesGolden(frame, "shape_" + scene + "_" + GetParam().name, kScene));
@@ -206,7 +218,13 @@ class ScreenShapePictures : public ::testing::TestWithParam<Shape> {
         game().gotoScene("loadnextscene", {eng::SceneEffect::Fade, game::transitFadeMs, game::transitDelayMs});
     }
 
+    // On the picture just taken: a control drawn, uncovered, in the window.
+    ::testing::AssertionResult shows(const eng::ObjectRef& o, const std::string& what, Reach reach = Reach::whole) {
+        return seen(engine(), frame_, o, what, reach);
+    }
+
     std::unique_ptr<support::Harness> h_;
+    eng::RgbaImage frame_;
 };
 
 TEST_P(ScreenShapePictures, EverySceneAsItSettles) {
@@ -221,30 +239,30 @@ TEST_P(ScreenShapePictures, EverySceneAsItSettles) {
     wait(3000);
     picture("hub");
     auto& hub = game().loader<game::loadgamescreenstuff>(game::loadgamescreenstuff::kName);
-    EXPECT_TRUE(shows(e, hub.gfx.at("btn_play"), "the hub's play button"));
-    EXPECT_TRUE(shows(e, hub.gfx.at("laboratory"), "the laboratory"));
-    EXPECT_TRUE(shows(e, hub.gfx.at("shopfront"), "the shop"));
+    EXPECT_TRUE(shows(hub.gfx.at("btn_play"), "the hub's play button"));
+    EXPECT_TRUE(shows(hub.gfx.at("laboratory"), "the laboratory"));
+    EXPECT_TRUE(shows(hub.gfx.at("shopfront"), "the shop"));
 
     tapon(hub.gfx.at("btn_play"));
     ASSERT_TRUE(reach("carselectionscreen"));
     wait(4000);  // the start button has slid in
     picture("carselection");
     auto& C = game().loader<game::loadcarselectionstuff>(game::loadcarselectionstuff::kName);
-    EXPECT_TRUE(shows(e, C.gfx.at("btn_startwash"), "the start button"));
+    EXPECT_TRUE(shows(C.gfx.at("btn_startwash"), "the start button"));
     // The info button stands at the artwork's right edge as the back button at its left.
-    EXPECT_TRUE(shows(e, C.gfx.at("btn_info"), "the info button", Reach::strip));
-    EXPECT_TRUE(shows(e, C.gfx.at("btn_back"), "the back button", Reach::strip));
+    EXPECT_TRUE(shows(C.gfx.at("btn_info"), "the info button", Reach::strip));
+    EXPECT_TRUE(shows(C.gfx.at("btn_back"), "the back button", Reach::strip));
 
     tapon(C.gfx.at("btn_startwash"));
     ASSERT_TRUE(reach("prewash"));
     auto& P = game().loader<game::loadprewashstuff>(game::loadprewashstuff::kName);
     const eng::ObjectRef pback = P.gfx.at("btn_back");
-    ASSERT_TRUE(until([&] { return pback->isVisible() && pback->alpha() >= 1.0; }, 12000));
+    ASSERT_TRUE(shown(pback, 12000));
     wait(500);
     picture("prewash");
-    EXPECT_TRUE(shows(e, pback, "the back button", Reach::strip));
-    for (const char* key : {"lefttire", "righttire", "thecar"}) EXPECT_TRUE(shows(e, P.gfx.at(key), key));
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(shows(e, P.bars[i].group, "fill bar " + std::to_string(i + 1)));
+    EXPECT_TRUE(shows(pback, "the back button", Reach::strip));
+    for (const char* key : {"lefttire", "righttire", "thecar"}) EXPECT_TRUE(shows(P.gfx.at(key), key));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(shows(P.bars[i].group, "fill bar " + std::to_string(i + 1)));
 
     transitto("mainwash");
     ASSERT_TRUE(reach("mainwash"));
@@ -254,52 +272,46 @@ TEST_P(ScreenShapePictures, EverySceneAsItSettles) {
     wait(2000);
     picture("mainwash");
     auto& M = game().loader<game::loadmainwashmaterials>(game::loadmainwashmaterials::kName);
-    EXPECT_TRUE(shows(e, M.btn_back, "the back button", Reach::strip));
-    for (const char* key : {"lefttire", "righttire", "thecar"}) EXPECT_TRUE(shows(e, M.gfx.at(key), key));
+    EXPECT_TRUE(shows(M.btn_back, "the back button", Reach::strip));
+    for (const char* key : {"lefttire", "righttire", "thecar"}) EXPECT_TRUE(shows(M.gfx.at(key), key));
     // Seven step buttons have dropped in; the eighth shows once the seventh is done.
     for (const game::StepButton& b : M.buttons)
-        EXPECT_TRUE(b.id < 8 ? shows(e, b.group, "step button " + std::to_string(b.id))
+        EXPECT_TRUE(b.id < 8 ? shows(b.group, "step button " + std::to_string(b.id))
                              : placed(e, b.group, "step button 8"));
 
     transitto("siegertreppe");
     ASSERT_TRUE(reach("siegertreppe"));
     auto& S = game().loader<game::loadsiegertreppematerial>(game::loadsiegertreppematerial::kName);
     const eng::ObjectRef next = S.gfx.at("nextbutton");
-    ASSERT_TRUE(until([&] { return next->alpha() >= 1.0; }, 30000));
+    ASSERT_TRUE(shown(next, 30000));
     picture("podium");
-    EXPECT_TRUE(shows(e, next, "the next button"));
-    EXPECT_TRUE(shows(e, S.gfx.at("glas_back"), "the glass"));
+    EXPECT_TRUE(shows(next, "the next button"));
+    EXPECT_TRUE(shows(S.gfx.at("glas_back"), "the glass"));
 
     tapon(next);
-    ASSERT_TRUE(reach("gamescreen"));
-    wait(3000);
-    tapon(hub.gfx.at("laboratory"));
-    ASSERT_TRUE(reach("laboratory"));
+    ASSERT_TRUE(enterfromhub("laboratory", "laboratory"));
     auto& L = game().loader<game::loadlaboratorymaterial>(game::loadlaboratorymaterial::kName);
     const eng::ObjectRef lback = L.gfx.at("btn_back");
-    ASSERT_TRUE(until([&] { return lback->isVisible() && lback->alpha() >= 1.0; }, 10000));
+    ASSERT_TRUE(shown(lback, 10000));
     picture("laboratory");
-    EXPECT_TRUE(shows(e, lback, "the back button", Reach::strip));
+    EXPECT_TRUE(shows(lback, "the back button", Reach::strip));
     for (const char* key : {"colorbtn1", "colorbtn2", "wirlerbtn", "btn_left", "btn_right"})
-        EXPECT_TRUE(shows(e, L.gfx.at(key), key));
-    EXPECT_TRUE(shows(e, L.groups.at("farbzeiger"), "the pouring lever"));
+        EXPECT_TRUE(shows(L.gfx.at(key), key));
+    EXPECT_TRUE(shows(L.groups.at("farbzeiger"), "the pouring lever"));
     // The corner bottle's window shows the mix of the two colours: the wash's colour.
-    EXPECT_TRUE(shows(e, L.groups.at("mycontainer"), "the corner bottle's window"));
+    EXPECT_TRUE(shows(L.groups.at("mycontainer"), "the corner bottle's window"));
 
     h_->back();
-    ASSERT_TRUE(reach("gamescreen"));
-    wait(3000);
-    tapon(hub.gfx.at("shopfront"));
-    ASSERT_TRUE(reach("infoscreen"));
+    ASSERT_TRUE(enterfromhub("shopfront", "infoscreen"));
     auto& I = game().loader<game::loadinfoscreenmaterial>(game::loadinfoscreenmaterial::kName);
     const eng::ObjectRef iback = I.gfx.at("btn_back");
-    ASSERT_TRUE(until([&] { return iback->isVisible() && iback->alpha() >= 1.0; }, 10000));
+    ASSERT_TRUE(shown(iback, 10000));
     picture("info");
-    EXPECT_TRUE(shows(e, iback, "the back button", Reach::strip));
-    for (const char* key : {"support", "facebook", "twitter", "review"}) EXPECT_TRUE(shows(e, I.gfx.at(key), key));
+    EXPECT_TRUE(shows(iback, "the back button", Reach::strip));
+    for (const char* key : {"support", "facebook", "twitter", "review"}) EXPECT_TRUE(shows(I.gfx.at(key), key));
     // The shutter's handle hangs from the top edge on its cord.
-    EXPECT_TRUE(shows(e, I.gfx.at("rollohandle"), "the shutter's handle", Reach::strip));
-    EXPECT_TRUE(shows(e, I.gfx.at("tv_front"), "the television"));
+    EXPECT_TRUE(shows(I.gfx.at("rollohandle"), "the shutter's handle", Reach::strip));
+    EXPECT_TRUE(shows(I.gfx.at("tv_front"), "the television"));
 
     EXPECT_EQ(h_->errorCount(), 0u);
 }
