@@ -1,5 +1,6 @@
 #include "game/lab/loadlaboratorymaterial.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/core/log.hpp"
@@ -81,6 +82,13 @@ eng::Sequence looping(std::string name, std::vector<int> list, double timeMs) {
 
 void tint(const eng::ObjectRef& o, const paintpalette::Rgba& c) { o->setFillColor(c.r, c.g, c.b, c.a); }
 
+// The right edge of what a child sees: the visible screen's, or on screens wider than the
+// artwork the artwork's, where the right letterbox bar stands over everything beyond it.
+double seenright(Game& game) {
+    const double artwork = game.globals.blackborder_right ? game.globals.blackborder_right->x() : 0.5 * W + artworkHalfWidth;
+    return std::min(W - game.soX(), artwork);
+}
+
 }  // namespace
 
 std::array<double, 3> mixColors(double r1, double g1, double b1, double r2, double g2, double b2) {
@@ -161,7 +169,7 @@ void loadlaboratorymaterial::loadstuff(Game& game, const eng::GroupRef& view, in
 
 void loadlaboratorymaterial::buildcornerbottle(int colorindex1, int colorindex2) {
     Game& game = *game_;
-    const double right = W - game.soX(), bottom = H - game.soY();
+    const double right = seenright(game), bottom = H - game.soY();
     auto back = picture(view_, "bottleresult_back", "images/laboratory/eckbottle_back.png", 199, 88, right, bottom);
     back->setAnchor(1.0, 1.0);
 
@@ -341,7 +349,7 @@ void loadlaboratorymaterial::buildbottle(int colorindex2) {
 
 void loadlaboratorymaterial::buildgui(int colorindex1, int colorindex2) {
     Game& game = *game_;
-    const double soX = game.soX(), soY = game.soY();
+    const double soY = game.soY();
     auto gui = game.newGroup(view_);
     groups["gui"] = gui;
 
@@ -355,7 +363,7 @@ void loadlaboratorymaterial::buildgui(int colorindex1, int colorindex2) {
     wirlerbtn->name = "wirlit";
 
     auto colourbutton = [&](const std::string& key, double top, const paintpalette::Rgba& c) {
-        auto b = picture(gui, key, "images/laboratory/colorbtn.png", 64, 51, W - soX, top);
+        auto b = picture(gui, key, "images/laboratory/colorbtn.png", 64, 51, seenright(game), top);
         b->setAnchor(1.0, 0.0);
         b->name = key;
         tint(b, c);

@@ -16,12 +16,13 @@ struct Shape {
     int w, h;
 };
 
-// Whether an object's content bounds lie inside what the window shows.
+// Whether an object's content bounds lie inside what the window shows: the visible screen, less
+// the letterbox bars over everything beyond the 570-wide artwork (x -45 to 525).
 ::testing::AssertionResult inside(Child& c, const eng::ObjectRef& o, const std::string& what) {
     if (!o) return ::testing::AssertionFailure() << what << " is missing";
     const eng::Letterbox& l = c.engine().letterbox();
-    const double x0 = l.soX, y0 = l.soY;
-    const double x1 = l.toContentX(l.pixelW), y1 = l.toContentY(l.pixelH);
+    const double x0 = std::max(l.soX, -45.0), y0 = l.soY;
+    const double x1 = std::min(l.toContentX(l.pixelW), 525.0), y1 = l.toContentY(l.pixelH);
     const eng::Bounds b = o->contentBounds();
     if (b.xMin >= x0 - 0.5 && b.xMax <= x1 + 0.5 && b.yMin >= y0 - 0.5 && b.yMax <= y1 + 0.5)
         return ::testing::AssertionSuccess();
