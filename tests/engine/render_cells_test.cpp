@@ -186,4 +186,28 @@ TEST_F(RenderCells, PremultipliedGlowAtZeroAlphaStillAddsLight) {
     EXPECT_TRUE(support::nearColour(support::pixelAt(normal, 120, 160), 0, 100, 128, 2));
 }
 
+// [SECTION] Sampling
+
+TEST_F(RenderCells, OnePictureDrawnOnAndOffThePixelGridIsFilteredOnlyWhereItIsOff) {
+    if (!open(480, 320)) GTEST_SKIP() << "no offscreen OpenGL renderer; SDL's reason is in the log";
+    // Red left of texel 150, blue from it; large enough for a texture of its own.
+    const PictureRef pic = pictureFrom(300, 20, [](int x, int) { return x < 150 ? Pixel{255, 0, 0, 255} : Pixel{0, 0, 255, 255}; });
+    auto onGrid = add(make<Image>(pic, 300, 20));
+    onGrid->setPosition(160, 40);  // texel x on pixel 10 + x
+    auto offGrid = add(make<Image>(pic, 300, 20));
+    offGrid->setPosition(160.5, 100);  // half a pixel to the right
+    auto stretched = add(make<Image>(pic, 600, 20));
+    stretched->setPosition(310, 160);  // two pixels a texel
+    for (int round = 0; round < 2; ++round) {
+        const RgbaImage frame = draw();
+        EXPECT_TRUE(support::nearColour(support::pixelAt(frame, 159, 40), 255, 0, 0, 0)) << round;
+        EXPECT_TRUE(support::nearColour(support::pixelAt(frame, 160, 40), 0, 0, 255, 0)) << round;
+        // Pixel 160's centre falls between texels 149 and 150.
+        EXPECT_TRUE(support::nearColour(support::pixelAt(frame, 160, 100), 128, 0, 128, 3)) << round;
+        // Texel 149's right half and texel 150's left half, each a quarter of the way across.
+        EXPECT_TRUE(support::nearColour(support::pixelAt(frame, 309, 160), 191, 0, 64, 3)) << round;
+        EXPECT_TRUE(support::nearColour(support::pixelAt(frame, 310, 160), 64, 0, 191, 3)) << round;
+    }
+}
+
 }  // namespace

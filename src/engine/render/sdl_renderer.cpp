@@ -85,6 +85,31 @@ bool holdsUnbounded(const DisplayObject& obj) {
     return false;
 }
 
+// The quad appendQuad lays out (corners 0 and 2 span it), or null.
+const MeshVertex* plainQuad(const Mesh& mesh) {
+    if (mesh.vertices.size() != 4 || mesh.indices.size() != 6) return nullptr;
+    static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    if (!std::equal(mesh.indices.begin(), mesh.indices.end(), kQuad)) return nullptr;
+    const MeshVertex* v = mesh.vertices.data();
+    if (v[0].x != v[1].x || v[2].x != v[3].x || v[0].y != v[3].y || v[1].y != v[2].y || v[0].u != v[1].u ||
+        v[2].u != v[3].u || v[0].v != v[3].v || v[1].v != v[2].v || !(v[0].x < v[2].x) || !(v[0].y < v[2].y))
+        return nullptr;
+    return v;
+}
+
+// Whether m puts the texels of quad q (of a w × h texture) one to a pixel, their centres on
+// pixel centres: linear filtering then reads each texel alone, as nearest sampling does.
+bool texelForPixel(const MeshVertex* q, const Affine& m, int w, int h) {
+    if (!q || w <= 0 || h <= 0 || m.b != 0.0 || m.c != 0.0 || !(m.a > 0.0) || !(m.d > 0.0)) return false;
+    constexpr double kExact = 1e-4;
+    const Point p0 = m.apply(q[0].x, q[0].y), p2 = m.apply(q[2].x, q[2].y);
+    const double t0x = double(q[0].u) * w, t0y = double(q[0].v) * h;
+    const double t2x = double(q[2].u) * w, t2y = double(q[2].v) * h;
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) <= kExact; };
+    return std::abs((p2.x - p0.x) - (t2x - t0x)) <= kExact && std::abs((p2.y - p0.y) - (t2y - t0y)) <= kExact &&
+           whole(p0.x - t0x) && whole(p0.y - t0y);
+}
+
 SDL_Color premulColour(double a) {
     const std::uint8_t v = toByte(a);
     return {v, v, v, v};
@@ -243,7 +268,8 @@ TextureView SdlRenderer::textureFor(Picture& pic, unsigned variant) {
             return {e.texture, e.u0, e.v0, e.u1, e.v1, true};
         }
         return {set->textures[variant], 0, 0, 1, 1, false, set->opaque[variant],
-                variant != kTextureCoverage && set->cells.worthSplitting() ? &set->cells : nullptr};
+                variant != kTextureCoverage && set->cells.worthSplitting() ? &set->cells : nullptr, pic.pixelW,
+                pic.pixelH};
     }
     if (set->failed[variant]) return {};
     // A variant asked for after the colour was dropped reads the file again, then drops it.
@@ -306,13 +332,14 @@ TextureView SdlRenderer::textureFor(Picture& pic, unsigned variant) {
     const std::size_t n = static_cast<std::size_t>(pic.pixelW) * pic.pixelH * 4;
     for (std::size_t i = 3; opaque && i < n; i += 4) opaque = pixels[i] == 255;
     set->opaque[variant] = opaque;
-    if (variant == kTextureCoverage) return {tex, 0, 0, 1, 1, false, opaque};
+    if (variant == kTextureCoverage) return {tex, 0, 0, 1, 1, false, opaque, nullptr, pic.pixelW, pic.pixelH};
     if (!set->cellsKnown) {
         set->cellsKnown = true;
         if (pic.pixelW * pic.pixelH >= kCellsMinTexels)
             set->cells = AlphaCells(pic.rgba.data(), pic.pixelW, pic.pixelH, pic.premultiplied);
     }
-    return {tex, 0, 0, 1, 1, false, opaque, set->cells.worthSplitting() ? &set->cells : nullptr};
+    return {tex, 0, 0, 1, 1, false, opaque, set->cells.worthSplitting() ? &set->cells : nullptr, pic.pixelW,
+            pic.pixelH};
 }
 
 // [SECTION] Meshes and blending
@@ -371,25 +398,27 @@ void SdlRenderer::drawTextureMesh(const Mesh& mesh, const Affine& m, const Textu
     const SDL_Color c{toByte(colour.r * k), toByte(colour.g * k), toByte(colour.b * k), toByte(a)};
     // Clear texels leave the target as it is under normal and additive blending; opaque ones at
     // full alpha replace it.
-    if (tex.cells && !tex.opaque && (mode == BlendMode::Normal || mode == BlendMode::Add) &&
-        submitCells(mesh, m, tex, c, sdlMode, mode == BlendMode::Normal && a >= 1.0))
+    const MeshVertex* quad = tex.shared ? nullptr : plainQuad(mesh);
+    // Nearest sampling where it reads what linear filtering would: the rasteriser's cheaper path.
+    if (tex.texture && !tex.shared && tex.w > 0) {
+        const SDL_ScaleMode want = texelForPixel(quad, m, tex.w, tex.h) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+        SDL_ScaleMode now = SDL_ScaleModeLinear;
+        if (SDL_GetTextureScaleMode(tex.texture, &now) == 0 && now != want) {
+            if (batch_.texture == tex.texture) flush();
+            SDL_SetTextureScaleMode(tex.texture, want);
+        }
+    }
+    if (quad && tex.cells && !tex.opaque && (mode == BlendMode::Normal || mode == BlendMode::Add) &&
+        submitCells(quad, m, tex, c, sdlMode, mode == BlendMode::Normal && a >= 1.0))
         return;
     submit(mesh, m, tex, c, sdlMode);
 }
 
-bool SdlRenderer::submitCells(const Mesh& mesh, const Affine& m, const TextureView& tex, SDL_Color colour,
+bool SdlRenderer::submitCells(const MeshVertex* v, const Affine& m, const TextureView& tex, SDL_Color colour,
                               SDL_BlendMode mode, bool overwriteOpaque) {
     // Only exactly unturned matrices: the parts' shared edges then lie on one pixel line each
     // (T-junctions included), so every pixel is drawn once, as by the whole quad.
     if (!((m.b == 0.0 && m.c == 0.0) || (m.a == 0.0 && m.d == 0.0))) return false;
-    // The quad as appendQuad lays it out.
-    if (mesh.vertices.size() != 4 || mesh.indices.size() != 6) return false;
-    static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
-    if (!std::equal(mesh.indices.begin(), mesh.indices.end(), kQuad)) return false;
-    const MeshVertex* v = mesh.vertices.data();
-    if (v[0].x != v[1].x || v[2].x != v[3].x || v[0].y != v[3].y || v[1].y != v[2].y || v[0].u != v[1].u ||
-        v[2].u != v[3].u || v[0].v != v[3].v || v[1].v != v[2].v || !(v[0].x < v[2].x) || !(v[0].y < v[2].y))
-        return false;
     opaqueCells_.clear();
     mixedCells_.clear();
     if (!tex.cells->split(Bounds{v[0].x, v[0].y, v[2].x, v[2].y, false}, UvRect{v[0].u, v[0].v, v[2].u, v[2].v},

@@ -69,6 +69,7 @@ struct TextureView {
     bool opaque = false;  // every texel has alpha 1
     // Where a large picture of its own is clear or opaque (null: not known, or all partial).
     const AlphaCells* cells = nullptr;
+    int w = 0, h = 0;  // texels of a texture of its own
     explicit operator bool() const { return texture != nullptr; }
     float u(float t) const { return u0 + (u1 - u0) * t; }
     float v(float t) const { return v0 + (v1 - v0) * t; }
@@ -187,11 +188,10 @@ private:
     void submit(const Mesh& mesh, const Affine& matrix, SDL_Texture* tex, SDL_Color colour, SDL_BlendMode mode) {
         submit(mesh, matrix, TextureView{tex}, colour, mode);
     }
-    // A plain quad of a picture with known cells, on an unturned matrix, as its opaque parts
-    // overwriting (with overwriteOpaque, else in mode too) and the rest in mode, clear parts
-    // left out.
-    // False when the mesh is not such a quad (nothing submitted).
-    bool submitCells(const Mesh& mesh, const Affine& matrix, const TextureView& tex, SDL_Color colour,
+    // A plain quad (its four vertices) of a picture with known cells, on an unturned matrix, as
+    // its opaque parts overwriting (with overwriteOpaque, else in mode too) and the rest in
+    // mode, clear parts left out. False when the matrix turns it (nothing submitted).
+    bool submitCells(const MeshVertex* quad, const Affine& matrix, const TextureView& tex, SDL_Color colour,
                      SDL_BlendMode mode, bool overwriteOpaque);
     // Whether draws with tex and mode can join the pending batch; makes it the batch's if so.
     bool joinBatch(const TextureView& tex, SDL_BlendMode mode);
