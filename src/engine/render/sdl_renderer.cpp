@@ -23,7 +23,14 @@ struct PictureTextures {
     bool opaque[kVariants] = {};
     // The plain variant's place when it lives in an atlas page (then textures[0] is the page's).
     TextureAtlas::Entry shared;
+    // Clear and opaque cells of a large picture with textures of its own (every variant but
+    // coverage has the same alpha).
+    AlphaCells cells;
+    bool cellsKnown = false;
 };
+
+// Pictures from this many texels on are worth splitting into their clear and opaque parts.
+constexpr int kCellsMinTexels = 128 * 128;
 
 // Recognised with std::get_deleter, so a slot filled by another renderer is never misread.
 struct PictureTexturesDeleter {
@@ -76,6 +83,31 @@ bool holdsUnbounded(const DisplayObject& obj) {
         for (const ObjectRef& c : g->children())
             if (c->isVisible() && holdsUnbounded(*c)) return true;
     return false;
+}
+
+// The quad appendQuad lays out (corners 0 and 2 span it), or null.
+const MeshVertex* plainQuad(const Mesh& mesh) {
+    if (mesh.vertices.size() != 4 || mesh.indices.size() != 6) return nullptr;
+    static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    if (!std::equal(mesh.indices.begin(), mesh.indices.end(), kQuad)) return nullptr;
+    const MeshVertex* v = mesh.vertices.data();
+    if (v[0].x != v[1].x || v[2].x != v[3].x || v[0].y != v[3].y || v[1].y != v[2].y || v[0].u != v[1].u ||
+        v[2].u != v[3].u || v[0].v != v[3].v || v[1].v != v[2].v || !(v[0].x < v[2].x) || !(v[0].y < v[2].y))
+        return nullptr;
+    return v;
+}
+
+// Whether m puts the texels of quad q (of a w × h texture) one to a pixel, their centres on
+// pixel centres: linear filtering then reads each texel alone, as nearest sampling does.
+bool texelForPixel(const MeshVertex* q, const Affine& m, int w, int h) {
+    if (!q || w <= 0 || h <= 0 || m.b != 0.0 || m.c != 0.0 || !(m.a > 0.0) || !(m.d > 0.0)) return false;
+    constexpr double kExact = 1e-4;
+    const Point p0 = m.apply(q[0].x, q[0].y), p2 = m.apply(q[2].x, q[2].y);
+    const double t0x = double(q[0].u) * w, t0y = double(q[0].v) * h;
+    const double t2x = double(q[2].u) * w, t2y = double(q[2].v) * h;
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) <= kExact; };
+    return std::abs((p2.x - p0.x) - (t2x - t0x)) <= kExact && std::abs((p2.y - p0.y) - (t2y - t0y)) <= kExact &&
+           whole(p0.x - t0x) && whole(p0.y - t0y);
 }
 
 SDL_Color premulColour(double a) {
@@ -235,7 +267,9 @@ TextureView SdlRenderer::textureFor(Picture& pic, unsigned variant) {
             const TextureAtlas::Entry& e = set->shared;
             return {e.texture, e.u0, e.v0, e.u1, e.v1, true};
         }
-        return {set->textures[variant], 0, 0, 1, 1, false, set->opaque[variant]};
+        return {set->textures[variant], 0, 0, 1, 1, false, set->opaque[variant],
+                variant != kTextureCoverage && set->cells.worthSplitting() ? &set->cells : nullptr, pic.pixelW,
+                pic.pixelH};
     }
     if (set->failed[variant]) return {};
     // A variant asked for after the colour was dropped reads the file again, then drops it.
@@ -298,7 +332,14 @@ TextureView SdlRenderer::textureFor(Picture& pic, unsigned variant) {
     const std::size_t n = static_cast<std::size_t>(pic.pixelW) * pic.pixelH * 4;
     for (std::size_t i = 3; opaque && i < n; i += 4) opaque = pixels[i] == 255;
     set->opaque[variant] = opaque;
-    return {tex, 0, 0, 1, 1, false, opaque};
+    if (variant == kTextureCoverage) return {tex, 0, 0, 1, 1, false, opaque, nullptr, pic.pixelW, pic.pixelH};
+    if (!set->cellsKnown) {
+        set->cellsKnown = true;
+        if (pic.pixelW * pic.pixelH >= kCellsMinTexels)
+            set->cells = AlphaCells(pic.rgba.data(), pic.pixelW, pic.pixelH, pic.premultiplied);
+    }
+    return {tex, 0, 0, 1, 1, false, opaque, set->cells.worthSplitting() ? &set->cells : nullptr, pic.pixelW,
+            pic.pixelH};
 }
 
 // [SECTION] Meshes and blending
@@ -354,8 +395,38 @@ void SdlRenderer::drawTextureMesh(const Mesh& mesh, const Affine& m, const Textu
     }
     const double a = std::clamp(colour.a * alpha, 0.0, 1.0);
     const double k = fold ? a : 1.0;
-    submit(mesh, m, tex, SDL_Color{toByte(colour.r * k), toByte(colour.g * k), toByte(colour.b * k), toByte(a)},
-           sdlMode);
+    const SDL_Color c{toByte(colour.r * k), toByte(colour.g * k), toByte(colour.b * k), toByte(a)};
+    // Clear texels leave the target as it is under normal and additive blending; opaque ones at
+    // full alpha replace it.
+    const MeshVertex* quad = tex.shared ? nullptr : plainQuad(mesh);
+    // Nearest sampling where it reads what linear filtering would: the rasteriser's cheaper path.
+    if (tex.texture && !tex.shared && tex.w > 0) {
+        const SDL_ScaleMode want = texelForPixel(quad, m, tex.w, tex.h) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+        SDL_ScaleMode now = SDL_ScaleModeLinear;
+        if (SDL_GetTextureScaleMode(tex.texture, &now) == 0 && now != want) {
+            if (batch_.texture == tex.texture) flush();
+            SDL_SetTextureScaleMode(tex.texture, want);
+        }
+    }
+    if (quad && tex.cells && !tex.opaque && (mode == BlendMode::Normal || mode == BlendMode::Add) &&
+        submitCells(quad, m, tex, c, sdlMode, mode == BlendMode::Normal && a >= 1.0))
+        return;
+    submit(mesh, m, tex, c, sdlMode);
+}
+
+bool SdlRenderer::submitCells(const MeshVertex* v, const Affine& m, const TextureView& tex, SDL_Color colour,
+                              SDL_BlendMode mode, bool overwriteOpaque) {
+    // Only exactly unturned matrices: the parts' shared edges then lie on one pixel line each
+    // (T-junctions included), so every pixel is drawn once, as by the whole quad.
+    if (!((m.b == 0.0 && m.c == 0.0) || (m.a == 0.0 && m.d == 0.0))) return false;
+    opaqueCells_.clear();
+    mixedCells_.clear();
+    if (!tex.cells->split(Bounds{v[0].x, v[0].y, v[2].x, v[2].y, false}, UvRect{v[0].u, v[0].v, v[2].u, v[2].v},
+                          !overwriteOpaque, opaqueCells_, mixedCells_))
+        return false;
+    submit(opaqueCells_, m, tex, colour, SDL_BLENDMODE_NONE);
+    submit(mixedCells_, m, tex, colour, mode);
+    return true;
 }
 
 bool SdlRenderer::joinBatch(const TextureView& tex, SDL_BlendMode mode) {

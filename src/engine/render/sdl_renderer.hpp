@@ -35,6 +35,7 @@
 #include <SDL.h>
 
 #include "engine/display/snapshot.hpp"
+#include "engine/render/alpha_cells.hpp"
 #include "engine/render/mask_renderer.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/texture_atlas.hpp"
@@ -66,6 +67,9 @@ struct TextureView {
     float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
     bool shared = false;  // an atlas page
     bool opaque = false;  // every texel has alpha 1
+    // Where a large picture of its own is clear or opaque (null: not known, or all partial).
+    const AlphaCells* cells = nullptr;
+    int w = 0, h = 0;  // texels of a texture of its own
     explicit operator bool() const { return texture != nullptr; }
     float u(float t) const { return u0 + (u1 - u0) * t; }
     float v(float t) const { return v0 + (v1 - v0) * t; }
@@ -184,6 +188,11 @@ private:
     void submit(const Mesh& mesh, const Affine& matrix, SDL_Texture* tex, SDL_Color colour, SDL_BlendMode mode) {
         submit(mesh, matrix, TextureView{tex}, colour, mode);
     }
+    // A plain quad (its four vertices) of a picture with known cells, on an unturned matrix, as
+    // its opaque parts overwriting (with overwriteOpaque, else in mode too) and the rest in
+    // mode, clear parts left out. False when the matrix turns it (nothing submitted).
+    bool submitCells(const MeshVertex* quad, const Affine& matrix, const TextureView& tex, SDL_Color colour,
+                     SDL_BlendMode mode, bool overwriteOpaque);
     // Whether draws with tex and mode can join the pending batch; makes it the batch's if so.
     bool joinBatch(const TextureView& tex, SDL_BlendMode mode);
     // Joins the pending batch, or sends it and starts a new one for tex and mode.
@@ -237,6 +246,7 @@ private:
     std::unique_ptr<TextureAtlas> atlas_;
     // Scratch kept between draws so per-frame meshes do not allocate.
     Mesh mesh_;
+    Mesh opaqueCells_, mixedCells_;
     // The batch being gathered: consecutive draws with one texture and blend mode. Its buffers
     // keep their capacity between frames.
     struct Batch {
