@@ -21,7 +21,8 @@ void usage() {
         "usage: glimmerbay [--window WxH] [--fullscreen] [--resources DIR] [--documents DIR]\n"
         "                  [--model ID] [--language CODE] [--frames N]\n"
         "                  [--report-first-frame] [--fixed-step] [--seed N] [--replay FILE]\n"
-        "  --fixed-step  every frame moves the game on by exactly 1/60 s, as fast as it can draw\n"
+        "  --fixed-step  every frame moves the game on by exactly 1/60 s, as fast as it can go,\n"
+        "                without drawing (for replays and checks)\n"
         "  --seed N      starts the random generator from N (whole number) instead of the clock\n"
         "  --replay FILE plays the inputs recorded in FILE (JSON) at their times; best with\n"
         "                --fixed-step and the seed of the recording");

@@ -266,7 +266,6 @@ int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boo
         pacer.start(0.0);
         bool running = true;
         DesktopInput input{engine, window};
-        auto lastDrawn = startTime - std::chrono::seconds(1);
         ReplayCursor replay(std::move(replayEvents));
         long frames = 0;
         while (running) {
@@ -280,10 +279,9 @@ int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boo
             const Uint64 nowTicks = SDL_GetPerformanceCounter();
             const double dt = static_cast<double>(nowTicks - last) * 1000.0 / freq;
             last = nowTicks;
-            // Fixed-step frames run as fast as they go; the screen shows at most 60 a second of them.
-            const auto frameStart = std::chrono::steady_clock::now();
-            const bool draw = !options.fixedStep || frameStart - lastDrawn >= std::chrono::microseconds(16667);
-            if (draw) lastDrawn = frameStart;
+            // Fixed-step frames run as fast as they go, undrawn: a drawn frame can change what later
+            // frames see (the headless harness, whose sessions these replay, draws none).
+            const bool draw = !options.fixedStep;
             engine.step(dt, draw);
             if (options.maxFrames > 0 && ++frames >= options.maxFrames) running = false;
             if (options.fixedStep) continue;

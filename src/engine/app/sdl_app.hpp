@@ -30,8 +30,8 @@ struct AppOptions {
     // Prints one line when the first frame has been presented: the system's monotonic clock in
     // ms, so a program that started us can time exec to first frame.
     bool reportFirstFrame = false;
-    // Every frame advances the clock by exactly 1000/60 ms and the loop does not wait for real
-    // time (replays, checks).
+    // Every frame advances the clock by exactly 1000/60 ms, the loop does not wait for real time
+    // and frames after the first are not drawn (replays, checks).
     bool fixedStep = false;
     // Seeds the random generator (unset: from the wall clock).
     std::optional<std::uint64_t> seed;

@@ -21,6 +21,18 @@
 
 namespace roadtest {
 
+// A finger held on p, wiggling 2 units each way for n frames: a hose sprayed on one spot.
+inline void scrub(support::Harness& h, eng::Point p, int n) {
+    h.touch(eng::TouchPhase::Began, p.x, p.y);
+    h.frames(1);
+    for (int i = 1; i <= n; ++i) {
+        h.touch(eng::TouchPhase::Moved, p.x + (i % 2 ? 2.0 : -2.0), p.y);
+        h.frames(1);
+    }
+    h.touch(eng::TouchPhase::Ended, p.x, p.y);
+    h.frames(1);
+}
+
 // Each step returns false (with why() set) when the game does not get where a child expects.
 class Child {
   public:
@@ -201,16 +213,7 @@ class Child {
         why_ = w;
         return false;
     }
-    void scrub(eng::Point p, int n) {
-        h_->touch(eng::TouchPhase::Began, p.x, p.y);
-        h_->frames(1);
-        for (int i = 1; i <= n; ++i) {
-            h_->touch(eng::TouchPhase::Moved, p.x + (i % 2 ? 2.0 : -2.0), p.y);
-            h_->frames(1);
-        }
-        h_->touch(eng::TouchPhase::Ended, p.x, p.y);
-        h_->frames(1);
-    }
+    void scrub(eng::Point p, int n) { roadtest::scrub(*h_, p, n); }
     void hold(double x, double y, int n) {
         std::vector<support::Harness::DragPoint> path{{x, y, 0}};
         for (int i = 1; i <= n; ++i) path.push_back({x + (i % 2 ? 0.2 : -0.2), y, i * 1000.0 / 60.0});

@@ -30,6 +30,7 @@
 #include "game/shell/gamestate.hpp"
 #include "game/washbay/countfile.hpp"
 #include "game/washbay/prewash/loadprewashstuff.hpp"
+#include "road_support.hpp"
 #include "support/harness.hpp"
 
 namespace stormtest {
@@ -140,15 +141,7 @@ class Storm {
             if (!part || part->isRemoved() || scenes.current() != "prewash") break;
             eng::Point p = part->localToContent(0.0, 0.0);
             if (part == P.car.maskGroup) p.y += 30.0;
-            const int moves = part == P.car.characterGroup ? 2 : 127 + pick(0, 20);
-            h_->touch(eng::TouchPhase::Began, p.x, p.y);
-            h_->frames(1);
-            for (int i = 1; i <= moves; ++i) {
-                h_->touch(eng::TouchPhase::Moved, p.x + (i % 2 ? 2.0 : -2.0), p.y);
-                h_->frames(1);
-            }
-            h_->touch(eng::TouchPhase::Ended, p.x, p.y);
-            h_->frames(1);
+            roadtest::scrub(*h_, p, part == P.car.characterGroup ? 2 : 127 + pick(0, 20));
         }
         return true;
     }
