@@ -1,5 +1,6 @@
 // Glimmerbay: the desktop executable. Parses the options, opens the window and hands the engine
 // to the game's start-up.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,12 @@ void usage() {
     std::puts(
         "usage: glimmerbay [--window WxH] [--fullscreen] [--resources DIR] [--documents DIR]\n"
         "                  [--model ID] [--language CODE] [--frames N]\n"
-        "                  [--report-first-frame]");
+        "                  [--report-first-frame] [--fixed-step] [--seed N] [--replay FILE]\n"
+        "  --fixed-step  every frame moves the game on by exactly 1/60 s, as fast as it can go,\n"
+        "                without drawing (for replays and checks)\n"
+        "  --seed N      starts the random generator from N (whole number) instead of the clock\n"
+        "  --replay FILE plays the inputs recorded in FILE (JSON) at their times; best with\n"
+        "                --fixed-step and the seed of the recording");
 }
 
 bool parseSize(const char* s, int& w, int& h) {
@@ -60,6 +66,20 @@ int main(int argc, char** argv) {
             options.maxFrames = std::strtol(argv[++i], nullptr, 10);
         } else if (a == "--report-first-frame") {
             options.reportFirstFrame = true;
+        } else if (a == "--fixed-step") {
+            options.fixedStep = true;
+        } else if (a == "--seed" && hasValue) {
+            const char* text = argv[++i];
+            char* end = nullptr;
+            errno = 0;
+            const unsigned long long seed = std::strtoull(text, &end, 10);
+            if (end == text || *end != '\0' || errno != 0 || text[0] == '-') {
+                std::fprintf(stderr, "glimmerbay: --seed wants a whole number, e.g. 42\n");
+                return 1;
+            }
+            options.seed = seed;
+        } else if (a == "--replay" && hasValue) {
+            options.replayFile = argv[++i];
         } else if (a == "--help" || a == "-h") {
             usage();
             return 0;

@@ -215,3 +215,38 @@ TEST(TwoEngines, ShareNoProcessState) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fixed-step run faster than the screen: a frame stepped without drawing runs every phase but
+// the renderer's, and its texts are measured all the same.
+TEST(FrameLoop, AnUndrawnFrameRunsTheGameButNotTheRenderer) {
+    struct Counting : eng::NullRenderer {
+        int drawn = 0;
+        void drawFrame(const eng::Group&, const eng::Group&, const eng::Letterbox&) override { ++drawn; }
+    };
+    auto renderer = std::make_unique<Counting>();
+    Counting* counting = renderer.get();
+    eng::EngineOptions o;
+    o.resourceRoot = GLIMMERBAY_RESOURCE_DIR;
+    o.fixedStep = true;
+    eng::Engine e(o, std::move(renderer));
+    int timers = 0;
+    e.timers().after(1, [&](eng::TimerHandle, int) { ++timers; }, 0);
+    auto t = e.text().newText(e.stage(), "x", 0, 0, "Arciform", 18);
+    e.step(0.0, false);
+    e.step(0.0, false);
+    const double one = t->width();
+    e.text().setText(*t, "xxxxxxxx");
+    e.step(0.0, false);
+    EXPECT_EQ(counting->drawn, 0);
+    EXPECT_EQ(timers, 3);
+    EXPECT_DOUBLE_EQ(e.clock().now(), 3 * 1000.0 / 60.0);
+    if (one > 0.0) {
+        EXPECT_GT(t->width(), 4 * one) << "measured without a draw";
+    }
+    e.step(0.0);
+    EXPECT_EQ(counting->drawn, 1);
+}
+
+}  // namespace

@@ -343,3 +343,73 @@ TEST(Scenes, AFadeWithoutATimeTakesTheDefaultLength) {
 }
 
 }  // namespace
+
+#include "engine/core/owner.hpp"
+#include "support/fixture_sounds.hpp"
+
+namespace {
+
+// A scene that leaves callbacks behind: unbound ones (a timer, a frame listener, a tween on an
+// object of its own outside its view, a sound's completion, and a timer made inside its own
+// timer), or bound to its life, or made on the game's behalf.
+class Leaver : public eng::Scene {
+public:
+    enum class Mode { Unbound, Bound, GameOwned };
+    Leaver(support::Harness& h, Mode mode, eng::SoundHandle sound) : h_(h), mode_(mode), sound_(sound) {}
+    void create() override {
+        auto& e = h_.engine();
+        const eng::ScopeToken scope = mode_ == Mode::Bound ? lifeScope() : eng::ScopeToken{};
+        std::optional<eng::OwnerScope> game;
+        if (mode_ == Mode::GameOwned) game.emplace(eng::ScopeToken{});
+        e.timers().after(100, [](eng::TimerHandle, int) {}, 1, scope);
+        e.timers().onFrame([](const eng::FrameEvent&) {}, scope);
+        loose_ = e.newRect(nullptr, 0, 0, 10, 10);
+        e.tweens().to(loose_, {{eng::Prop::X, 50}}, {.timeMs = 100, .onComplete = [] {}, .scope = scope});
+        e.audio().play(sound_, 3, 0, eng::AudioSystem::kNoCut, 0, [](bool) {}, scope);
+        // Inside its own timer (before the scene goes), a timer for later: the scene's too.
+        e.timers().after(
+            1, [&e, scope](eng::TimerHandle, int) { e.timers().after(200, [](eng::TimerHandle, int) {}, 1, scope); },
+            1, scope);
+    }
+
+private:
+    support::Harness& h_;
+    Mode mode_;
+    eng::SoundHandle sound_;
+    eng::RectRef loose_;
+};
+
+TEST(SceneOwners, CallbacksThatOutliveTheirSceneAreCountedAsStrays) {
+    const support::FixtureResources res({{"sounds/beep.wav", 150}});
+    for (Leaver::Mode mode : {Leaver::Mode::Unbound, Leaver::Mode::Bound, Leaver::Mode::GameOwned}) {
+        support::HarnessOptions o;
+        o.resourceRoot = res.root();
+        support::Harness h(o);
+        auto& scenes = h.engine().scenes();
+        const eng::SoundHandle beep = h.engine().audio().load("sounds/beep.wav");
+        ASSERT_FALSE(beep.empty());
+        scenes.registerScene("leaver", [&] { return std::make_unique<Leaver>(h, mode, beep); });
+        scenes.registerScene("other", [] { return std::make_unique<eng::Scene>(); });
+        scenes.goTo("leaver");
+        h.frames(3);  // the inner timer has made its timer
+        scenes.goTo("other");
+        h.frames(1);
+        const std::uint64_t before = eng::strayCallbacks();
+        scenes.removeScene("leaver");
+        ASSERT_FALSE(scenes.isLoaded("leaver"));
+        h.frames(30);
+        const std::uint64_t strays = eng::strayCallbacks() - before;
+        if (mode == Leaver::Mode::Unbound) {
+            // Timer, inner timer, tween completion, sound completion once each; the listener every frame.
+            EXPECT_EQ(strays, 4u + 30u);
+            EXPECT_TRUE(h.logged("stray timer of a destroyed scene"));
+            EXPECT_TRUE(h.logged("stray tween completion of a destroyed scene"));
+            EXPECT_TRUE(h.logged("stray sound completion of a destroyed scene"));
+            EXPECT_TRUE(h.logged("stray frame listener of a destroyed scene"));
+        } else {
+            EXPECT_EQ(strays, 0u) << (mode == Leaver::Mode::Bound ? "bound to the scene" : "the game's own");
+        }
+    }
+}
+
+}  // namespace

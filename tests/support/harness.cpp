@@ -6,6 +6,7 @@
 #include "engine/audio/virtual_backend.hpp"
 #include "engine/core/errors.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/owner.hpp"
 #include "support/offscreen_engine.hpp"
 
 namespace support {
@@ -48,6 +49,7 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)), documen
     engine_->clock().setLocalNow(options_.date);
     engine_->random().seedInt(options_.seed);
     errorsAtStart_ = engine_->errors().reported();
+    straysAtStart_ = eng::strayCallbacks();
     engine_->keys().setSystemBackHook([this] { ++systemBacks_; });
 }
 
@@ -68,10 +70,24 @@ void Harness::frames(int n) {
     for (int i = 0; i < n; ++i) engine_->step(eng::kFrameMs);
 }
 
+void Harness::record(eng::ReplayEvent::Kind kind, double x, double y) {
+    if (options_.recordInputs) recorded_.push_back({kind, now(), x, y, false});
+}
+
+void Harness::touch(eng::TouchPhase phase, double x, double y) {
+    using Kind = eng::ReplayEvent::Kind;
+    if (phase != eng::TouchPhase::Cancelled)
+        record(phase == eng::TouchPhase::Began ? Kind::TouchDown
+               : phase == eng::TouchPhase::Ended ? Kind::TouchUp
+                                                 : Kind::TouchMove,
+               x, y);
+    engine_->touches().queue(phase, x, y, 1);
+}
+
 void Harness::tap(double x, double y) {
-    engine_->touches().queue(eng::TouchPhase::Began, x, y, 1);
+    touch(eng::TouchPhase::Began, x, y);
     frames(1);
-    engine_->touches().queue(eng::TouchPhase::Ended, x, y, 1);
+    touch(eng::TouchPhase::Ended, x, y);
     frames(1);
 }
 
@@ -85,7 +101,7 @@ void Harness::drag(const std::vector<DragPoint>& path) {
         const eng::TouchPhase phase = i == 0 ? eng::TouchPhase::Began
                                      : i + 1 == path.size() ? eng::TouchPhase::Ended
                                                             : eng::TouchPhase::Moved;
-        engine_->touches().queue(phase, p.x, p.y, 1);
+        touch(phase, p.x, p.y);
         const bool nextSameFrame =
             i + 1 < path.size() && start + path[i + 1].atMs <= now() + eng::kFrameMs + eng::kTimeEpsilonMs;
         if (!nextSameFrame) frames(1);
@@ -93,13 +109,16 @@ void Harness::drag(const std::vector<DragPoint>& path) {
 }
 
 void Harness::back() {
+    record(eng::ReplayEvent::Kind::BackDown);
     engine_->queueKey({eng::KeyPhase::Down, "back"});
     frames(1);
+    record(eng::ReplayEvent::Kind::BackUp);
     engine_->queueKey({eng::KeyPhase::Up, "back"});
     frames(1);
 }
 
 void Harness::loseFocus() {
+    record(eng::ReplayEvent::Kind::FocusLost);
     engine_->touches().cancelAll();
     frames(1);
 }
@@ -141,6 +160,8 @@ bool Harness::advanceUntil(const std::function<bool()>& pred, double maxMs) {
     }
     return false;
 }
+
+std::uint64_t Harness::strayCallbacks() const { return eng::strayCallbacks() - straysAtStart_; }
 
 std::size_t Harness::errorCount() const { return engine_->errors().reported() - errorsAtStart_; }
 

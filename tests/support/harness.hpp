@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/app/engine.hpp"
+#include "engine/app/replay.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/render/text_renderer.hpp"
 
@@ -39,6 +40,9 @@ struct HarnessOptions {
     // Draw real frames through the offscreen OpenGL renderer (picture tests); when that cannot
     // be made here the harness falls back to the null renderer and pictures() says false.
     bool pictures = false;
+    // Keep every input given through the harness's own calls (touch, tap, drag, back,
+    // loseFocus) for recording(): a replay of the session for the executable.
+    bool recordInputs = false;
 };
 
 // The options of a picture test of a whole scene: the offscreen renderer in a 570 x 320 window,
@@ -66,6 +70,8 @@ public:
     double now() const { return engine_->clock().now(); }
 
     // Touch input in content units, as a finger would give it.
+    // touch: one phase queued for the next frame (touch id 1).
+    void touch(eng::TouchPhase phase, double x, double y);
     // tap: began in one frame, ended in the next.
     void tap(double x, double y);
     struct DragPoint {
@@ -79,11 +85,16 @@ public:
     void back();
     // The window lost focus mid-touch.
     void loseFocus();
+    // The inputs given so far (with recordInputs), stamped with the engine time at which they
+    // were queued, and the start date: the executable plays them with --replay.
+    eng::Replay recording() const { return {options_.date, recorded_}; }
     // Objects under a content point, topmost first.
     std::vector<eng::ObjectRef> hitList(double x, double y) { return engine_->touches().hitList(x, y); }
     // Finds an object in the stage tree by name (depth first, draw order), or null.
     eng::ObjectRef findByName(const std::string& name) const;
     eng::ObjectRef findById(std::uint32_t id) const;
+    // Callbacks that ran for a scene already destroyed since the harness began (owner.hpp).
+    std::uint64_t strayCallbacks() const;
     // How often an unhandled "back" release went to the system.
     std::size_t systemBacks() const { return systemBacks_; }
 
@@ -138,8 +149,11 @@ private:
     std::shared_ptr<void> game_;
     std::vector<std::string> log_;
     std::size_t errorsAtStart_ = 0;
+    std::uint64_t straysAtStart_ = 0;
     std::size_t systemBacks_ = 0;
     bool pictures_ = false;
+    std::vector<eng::ReplayEvent> recorded_;
+    void record(eng::ReplayEvent::Kind kind, double x = 0.0, double y = 0.0);
 };
 
 }  // namespace support

@@ -99,8 +99,9 @@ void Engine::runPhase(void (Engine::*phase)()) {
     scheduler_.flushDeferred();
 }
 
-void Engine::step(double dtMs) {
+void Engine::step(double dtMs, bool draw) {
     const ContextScope scope(context_);
+    drawing_ = draw;
     clock_.advance(dtMs);
     setLogFrame(clock_.frame());
     runPhase(&Engine::phaseInput);
@@ -115,6 +116,9 @@ void Engine::step(double dtMs) {
 
 void Engine::phaseInput() {
     // Touches and keys in the order they arrived; whatever listeners queue waits a frame.
+    // Input goes to the current scene: what its listeners register belongs to it.
+    const Scene* current = scenes_->currentScene();
+    const OwnerScope owner(current ? current->lifeScope() : ScopeToken{});
     const std::uint64_t end = touches_.serials()->now();
     for (;;) {
         const std::uint64_t touch = touches_.nextSerial(), key = keys_.nextSerial();
@@ -162,7 +166,7 @@ void Engine::phaseDraw() {
     // Texts changed during the frame are measured here, once: sizes are right between frames
     // (for the next frame's hit tests and for tests), also on the null renderer.
     text_->refresh();
-    renderer_->drawFrame(*stage_, *topLevel_, letterbox_);
+    if (drawing_) renderer_->drawFrame(*stage_, *topLevel_, letterbox_);
 }
 
 // [SECTION] Factories

@@ -66,8 +66,9 @@ public:
     // The destructor calls it too; a second call is a no-op.
     void shutdown();
 
-    // Runs one frame; dtMs is ignored in fixed-step mode.
-    void step(double dtMs);
+    // Runs one frame; dtMs is ignored in fixed-step mode. Without draw the frame is not drawn
+    // (its texts are still measured): a fixed-step run going faster than the screen.
+    void step(double dtMs, bool draw = true);
 
     Clock& clock() { return clock_; }
     Scheduler& timers() { return scheduler_; }
@@ -186,6 +187,7 @@ private:
     std::unique_ptr<TextService> text_;
     std::unique_ptr<Platform> platform_;
     std::vector<std::weak_ptr<EmitterNode>> emitters_;
+    bool drawing_ = true;
 };
 
 }  // namespace eng

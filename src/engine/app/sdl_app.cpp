@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
@@ -13,6 +15,7 @@
 
 #include "engine/app/engine.hpp"
 #include "engine/app/frame_pacer.hpp"
+#include "engine/app/replay.hpp"
 #include "engine/audio/app_audio_backend.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/sdl_renderer.hpp"
@@ -52,6 +55,129 @@ void quietAlsa() {
     // Kept loaded, so the handler stays in place.
 }
 
+
+// The desktop's inputs as the engine gets them: the mouse and the first finger as touches in
+// content units, the back keys, focus loss. SDL's events and a replay's come in the same way.
+struct DesktopInput {
+    Engine& engine;
+    SDL_Window* window;
+    bool mouseDown = false;
+    bool fingerDown = false;
+    SDL_FingerID finger = 0;
+
+    // The mouse's path (touch id 1), also a replay's touches.
+    void pointer(TouchPhase phase, Point p) {
+        if (fingerDown) return;
+        if (phase == TouchPhase::Began) {
+            mouseDown = true;
+            engine.touches().queue(TouchPhase::Began, p.x, p.y, 1);
+        } else if (phase == TouchPhase::Ended && mouseDown) {
+            mouseDown = false;
+            engine.touches().queue(TouchPhase::Ended, p.x, p.y, 1);
+        } else if (phase == TouchPhase::Moved && mouseDown) {
+            engine.touches().queue(TouchPhase::Moved, p.x, p.y, 1);
+        }
+    }
+    void back(bool down) { engine.queueKey({down ? KeyPhase::Down : KeyPhase::Up, "back"}); }
+    void focusLost() {
+        engine.touches().cancelAll();
+        mouseDown = fingerDown = false;
+    }
+
+    void handle(const SDL_Event& ev) {
+        switch (ev.type) {
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    engine.resize(engine.renderer().pixelWidth(), engine.renderer().pixelHeight());
+                } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    focusLost();
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND: engine.touches().cancelAll(); break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEMOTION: {
+                if (ev.type != SDL_MOUSEMOTION && ev.button.button != SDL_BUTTON_LEFT) break;
+                if ((ev.type == SDL_MOUSEMOTION ? ev.motion.which : ev.button.which) == SDL_TOUCH_MOUSEID) break;
+                const double mx = ev.type == SDL_MOUSEMOTION ? ev.motion.x : ev.button.x;
+                const double my = ev.type == SDL_MOUSEMOTION ? ev.motion.y : ev.button.y;
+                pointer(ev.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began
+                        : ev.type == SDL_MOUSEBUTTONUP ? TouchPhase::Ended
+                                                       : TouchPhase::Moved,
+                        toContent(engine, window, mx, my));
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+            case SDL_FINGERMOTION: {
+                if (mouseDown) break;
+                int ww = 1, wh = 1;
+                SDL_GetWindowSize(window, &ww, &wh);
+                const Point p = toContent(engine, window, ev.tfinger.x * ww, ev.tfinger.y * wh);
+                if (ev.type == SDL_FINGERDOWN && !fingerDown) {
+                    fingerDown = true;
+                    finger = ev.tfinger.fingerId;
+                    engine.touches().queue(TouchPhase::Began, p.x, p.y, 2);
+                } else if (fingerDown && ev.tfinger.fingerId == finger) {
+                    if (ev.type == SDL_FINGERUP) {
+                        fingerDown = false;
+                        engine.touches().queue(TouchPhase::Ended, p.x, p.y, 2);
+                    } else {
+                        engine.touches().queue(TouchPhase::Moved, p.x, p.y, 2);
+                    }
+                }
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (ev.key.repeat) break;
+                const SDL_Keycode k = ev.key.keysym.sym;
+                if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK) back(ev.type == SDL_KEYDOWN);
+                break;
+            }
+            default: break;
+        }
+    }
+
+    void replay(const ReplayEvent& e) {
+        using Kind = ReplayEvent::Kind;
+        switch (e.kind) {
+            case Kind::TouchDown:
+            case Kind::TouchMove:
+            case Kind::TouchUp: {
+                const Point p = e.windowPixels ? toContent(engine, window, e.x, e.y) : Point{e.x, e.y};
+                pointer(e.kind == Kind::TouchDown ? TouchPhase::Began
+                        : e.kind == Kind::TouchUp ? TouchPhase::Ended
+                                                  : TouchPhase::Moved,
+                        p);
+                break;
+            }
+            case Kind::BackDown: back(true); break;
+            case Kind::BackUp: back(false); break;
+            case Kind::FocusLost: focusLost(); break;
+            case Kind::FocusGained: break;  // as SDL's: nothing to do
+        }
+    }
+};
+
+// The replay file's events, its start date put on the clock; none (and one line) when the file
+// cannot be read or is not a replay.
+std::vector<ReplayEvent> loadReplay(const std::string& path, Clock& clock) {
+    if (path.empty()) return {};
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    if (in) text << in.rdbuf();
+    std::string error = "cannot read it";
+    std::optional<Replay> replay;
+    if (in) replay = parseReplay(text.str(), error);
+    if (!replay) {
+        std::fprintf(stderr, "glimmerbay: replay %s: %s; playing without it\n", path.c_str(), error.c_str());
+        return {};
+    }
+    if (replay->date) clock.setLocalNow(*replay->date);
+    return std::move(replay->events);
+}
+
 }  // namespace
 
 int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boot) {
@@ -83,6 +209,7 @@ int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boo
     EngineOptions eo;
     eo.resourceRoot = options.resourceRoot;
     eo.documentsDir = options.documentsDir.empty() ? defaultDocuments() : options.documentsDir;
+    eo.fixedStep = options.fixedStep;
     eo.platform.headless = false;
     eo.platform.language = options.language;
     eo.platform.interfaceLanguage = options.interfaceLanguage;
@@ -100,7 +227,8 @@ int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boo
         localtime_r(&t, &local);
         engine.clock().setLocalNow(
             {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec});
-        engine.random().seedInt(static_cast<std::uint64_t>(t));
+        engine.random().seedInt(options.seed ? *options.seed : static_cast<std::uint64_t>(t));
+        std::vector<ReplayEvent> replayEvents = loadReplay(options.replayFile, engine.clock());
         boot(engine);
         // What start-up put on the stage (the preload picture) goes on screen at once; the first
         // step, which builds the title behind it, comes after.
@@ -121,82 +249,26 @@ int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boo
         FramePacer pacer;
         pacer.start(0.0);
         bool running = true;
-        bool mouseDown = false;
-        SDL_FingerID finger = 0;
-        bool fingerDown = false;
+        DesktopInput input{engine, window};
+        ReplayCursor replay(std::move(replayEvents));
         long frames = 0;
         while (running) {
             SDL_Event ev;
             while (SDL_PollEvent(&ev)) {
-                switch (ev.type) {
-                    case SDL_QUIT: running = false; break;
-                    case SDL_WINDOWEVENT:
-                        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                            engine.resize(engine.renderer().pixelWidth(), engine.renderer().pixelHeight());
-                        } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                            engine.touches().cancelAll();
-                            mouseDown = fingerDown = false;
-                        }
-                        break;
-                    case SDL_APP_WILLENTERBACKGROUND: engine.touches().cancelAll(); break;
-                    case SDL_MOUSEBUTTONDOWN:
-                    case SDL_MOUSEBUTTONUP:
-                    case SDL_MOUSEMOTION: {
-                        if (ev.type != SDL_MOUSEMOTION && ev.button.button != SDL_BUTTON_LEFT) break;
-                        if ((ev.type == SDL_MOUSEMOTION ? ev.motion.which : ev.button.which) == SDL_TOUCH_MOUSEID)
-                            break;
-                        if (fingerDown) break;
-                        const double mx = ev.type == SDL_MOUSEMOTION ? ev.motion.x : ev.button.x;
-                        const double my = ev.type == SDL_MOUSEMOTION ? ev.motion.y : ev.button.y;
-                        const Point p = toContent(engine, window, mx, my);
-                        if (ev.type == SDL_MOUSEBUTTONDOWN) {
-                            mouseDown = true;
-                            engine.touches().queue(TouchPhase::Began, p.x, p.y, 1);
-                        } else if (ev.type == SDL_MOUSEBUTTONUP && mouseDown) {
-                            mouseDown = false;
-                            engine.touches().queue(TouchPhase::Ended, p.x, p.y, 1);
-                        } else if (ev.type == SDL_MOUSEMOTION && mouseDown) {
-                            engine.touches().queue(TouchPhase::Moved, p.x, p.y, 1);
-                        }
-                        break;
-                    }
-                    case SDL_FINGERDOWN:
-                    case SDL_FINGERUP:
-                    case SDL_FINGERMOTION: {
-                        if (mouseDown) break;
-                        int ww = 1, wh = 1;
-                        SDL_GetWindowSize(window, &ww, &wh);
-                        const Point p = toContent(engine, window, ev.tfinger.x * ww, ev.tfinger.y * wh);
-                        if (ev.type == SDL_FINGERDOWN && !fingerDown) {
-                            fingerDown = true;
-                            finger = ev.tfinger.fingerId;
-                            engine.touches().queue(TouchPhase::Began, p.x, p.y, 2);
-                        } else if (fingerDown && ev.tfinger.fingerId == finger) {
-                            if (ev.type == SDL_FINGERUP) {
-                                fingerDown = false;
-                                engine.touches().queue(TouchPhase::Ended, p.x, p.y, 2);
-                            } else {
-                                engine.touches().queue(TouchPhase::Moved, p.x, p.y, 2);
-                            }
-                        }
-                        break;
-                    }
-                    case SDL_KEYDOWN:
-                    case SDL_KEYUP: {
-                        if (ev.key.repeat) break;
-                        const SDL_Keycode k = ev.key.keysym.sym;
-                        if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK)
-                            engine.queueKey({ev.type == SDL_KEYDOWN ? KeyPhase::Down : KeyPhase::Up, "back"});
-                        break;
-                    }
-                    default: break;
-                }
+                if (ev.type == SDL_QUIT) running = false;
+                else input.handle(ev);
             }
+            // Recorded inputs due by now, queued as the events above are: for the coming frame.
+            for (const ReplayEvent& e : replay.due(engine.clock().now())) input.replay(e);
             const Uint64 nowTicks = SDL_GetPerformanceCounter();
             const double dt = static_cast<double>(nowTicks - last) * 1000.0 / freq;
             last = nowTicks;
-            engine.step(dt);
+            // Fixed-step frames run as fast as they go, undrawn: a drawn frame can change what later
+            // frames see (the headless harness, whose sessions these replay, draws none).
+            const bool draw = !options.fixedStep;
+            engine.step(dt, draw);
             if (options.maxFrames > 0 && ++frames >= options.maxFrames) running = false;
+            if (options.fixedStep) continue;
             // 60 frames a second on absolute deadlines (vsync, where the display has it, has
             // already held the present back to its own beat).
             using Ms = std::chrono::duration<double, std::milli>;

@@ -4,8 +4,11 @@
 // Escape, Backspace and the system back key as "back", focus loss as "cancelled".
 //
 // Features: window size option (default 960 x 540), fullscreen, resource and documents folders,
-// model identifier and language overrides. Missing: multi-touch beyond the first finger (by design).
+// model identifier and language overrides; fixed-step frames, a chosen seed and input replays.
+// Missing: multi-touch beyond the first finger (by design).
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace eng {
@@ -27,6 +30,14 @@ struct AppOptions {
     // Prints one line when the first frame has been presented: the system's monotonic clock in
     // ms, so a program that started us can time exec to first frame.
     bool reportFirstFrame = false;
+    // Every frame advances the clock by exactly 1000/60 ms, the loop does not wait for real time
+    // and frames after the first are not drawn (replays, checks).
+    bool fixedStep = false;
+    // Seeds the random generator (unset: from the wall clock).
+    std::optional<std::uint64_t> seed;
+    // A file of recorded inputs (replay.hpp) fed in at their engine times; a file that cannot be
+    // read gives one line and the game runs without it.
+    std::string replayFile;
 };
 
 // Opens the window, builds the engine, calls boot once, then runs frames until the window closes.

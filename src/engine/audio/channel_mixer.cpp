@@ -6,6 +6,7 @@
 #include "engine/core/clock.hpp"
 #include "engine/core/errors.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/owner.hpp"
 
 namespace eng {
 
@@ -124,6 +125,7 @@ PlayHandle AudioSystem::play(SoundHandle sound, int channel, int loops, double c
     }
     p.onComplete = std::move(onComplete);
     p.scope = std::move(scope);
+    p.owner = OwnerScope::current();
     p.where = where;
 
     const double volume = channelVolumeAt(c, t);
@@ -222,7 +224,7 @@ void AudioSystem::finish(int channel, PlayEnd how, bool haltBackend, double nowM
     c.play = Play{};
     if (p.onComplete) {
         const bool completed = how == PlayEnd::Ended || how == PlayEnd::Cut;
-        pending_.push_back({std::move(p.onComplete), std::move(p.scope), completed, p.where});
+        pending_.push_back({std::move(p.onComplete), std::move(p.scope), completed, p.where, std::move(p.owner)});
     }
 }
 
@@ -339,6 +341,8 @@ void AudioSystem::deliver() {
     for (Completion& c : batch) {
         if (!c.scope.isOpen()) continue;
         const bool completed = c.completed;
+        isStray(c.owner, "sound completion", c.where);
+        const OwnerScope as(c.owner);
         guarded("sound completion", c.where, [&] { c.fn(completed); });
     }
 }

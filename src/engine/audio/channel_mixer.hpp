@@ -138,6 +138,7 @@ class AudioSystem {
         bool fadingOut = false;
         CompletionFn onComplete;
         ScopeToken scope;
+        ScopeToken owner;  // whose code started it (owner.hpp)
         std::source_location where;
     };
     struct Channel {
@@ -152,6 +153,7 @@ class AudioSystem {
         ScopeToken scope;
         bool completed = false;
         std::source_location where;
+        ScopeToken owner;
     };
     struct EndEvent {
         double timeMs;

@@ -37,6 +37,7 @@ TimerHandle Scheduler::after(double delayMs, TimerFn fn, int iterations, ScopeTo
     t.order = nextOrder_++;
     t.fn = std::move(fn);
     t.scope = std::move(scope);
+    t.owner = OwnerScope::current();
     t.where = where;
     const TimerHandle h = timers_.emplace(std::move(t));
     enqueue(h, *timers_.get(h));
@@ -99,6 +100,9 @@ void Scheduler::runTimers() {
         // A copy: the callback may cancel its own timer, which destroys the stored one.
         const TimerFn fn = t->fn;
         const std::source_location where = t->where;
+        const ScopeToken owner = t->owner;
+        isStray(owner, "timer", where);
+        const OwnerScope as(owner);
         guarded("timer", where, [&] { fn(e.timer, count); });
         if (last) timers_.erase(e.timer);  // a no-op if the callback cancelled it
     }
@@ -131,6 +135,9 @@ void Scheduler::runFrameListeners() {
         if (!l || !l->scope.isOpen()) continue;
         const FrameFn fn = l->fn;
         const std::source_location where = l->where;
+        const ScopeToken owner = l->owner;
+        isStray(owner, "frame listener", where);
+        const OwnerScope as(owner);
         guarded("frame listener", where, [&] { fn(ev); });
     }
 }

@@ -5,6 +5,8 @@
 // each later one the previous due time plus the period. A timer fires at most once per frame, in
 // the first frame whose time reaches its due time, so a late timer never bursts. Timers made
 // during the timer pass wait for a later pass, so chains of 1 ms timers advance one per frame.
+// Timers and listeners remember the owner whose code made them (owner.hpp) and run as it; one
+// that runs after its owner was destroyed is counted as a stray.
 #include <cstdint>
 #include <functional>
 #include <queue>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/handle.hpp"
+#include "engine/core/owner.hpp"
 #include "engine/core/scope.hpp"
 #include "engine/core/slot_table.hpp"
 
@@ -75,6 +78,7 @@ private:
         std::uint64_t queued = 0; // which queue entry is current (stale entries are skipped)
         TimerFn fn;
         ScopeToken scope;
+        ScopeToken owner;  // whose code made it (owner.hpp)
         std::source_location where;
     };
     struct QueueEntry {
@@ -90,6 +94,7 @@ private:
         FrameFn fn;
         ScopeToken scope;
         std::source_location where;
+        ScopeToken owner = OwnerScope::current();
     };
 
     // A live timer whose scope is open; a closed scope frees the timer here.

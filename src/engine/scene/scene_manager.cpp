@@ -6,6 +6,7 @@
 #include "engine/core/engine_context.hpp"
 #include "engine/core/errors.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/owner.hpp"
 
 namespace eng {
 
@@ -35,6 +36,8 @@ template <class F>
 void SceneManager::call(Scene& s, const char* what, F&& fn) {
     // Scene code reports to this manager's engine, whichever engine is current.
     const ContextScope scope(context_);
+    // What the scene registers from here belongs to the scene.
+    const OwnerScope owner(s.lifeScope());
     context_->errors.setContext(s.sceneName());
     guarded(what, std::source_location::current(), std::forward<F>(fn));
     context_->errors.setContext(current_);

@@ -25,6 +25,8 @@ TweenHandle TweenManager::allocate(TweenOptions& opts) {
     t.onComplete = std::move(opts.onComplete);
     t.onStart = std::move(opts.onStart);
     t.scope = std::move(opts.scope);
+    // The engine's own animations belong to nobody.
+    if (!opts.internal) t.owner = OwnerScope::current();
     t.where = opts.where;
     return h;
 }
@@ -296,7 +298,12 @@ void TweenManager::update() {
                 const std::function<void()> fn = std::move(t->onStart);
                 t->onStart = nullptr;
                 const std::source_location where = t->where;
-                guarded("tween start", where, fn);
+                const ScopeToken owner = t->owner;
+                isStray(owner, "tween start", where);
+                {
+                    const OwnerScope as(owner);
+                    guarded("tween start", where, fn);
+                }
                 t = tweens_.get(h);
                 if (!t) continue;
                 if (targetGone(*t)) {
@@ -316,10 +323,15 @@ void TweenManager::update() {
             std::function<void()> done = std::move(t->onComplete);
             const bool call = done && t->scope.isOpen();
             const std::source_location where = t->where;
+            const ScopeToken owner = t->owner;
             // Released first, so the handle is dead by the time onComplete runs and a chain may
             // reuse the slot.
             tweens_.erase(h);
-            if (call) guarded("tween completion", where, done);
+            if (call) {
+                isStray(owner, "tween completion", where);
+                const OwnerScope as(owner);
+                guarded("tween completion", where, done);
+            }
             continue;
         }
 

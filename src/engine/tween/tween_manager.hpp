@@ -16,7 +16,9 @@
 // Re-entry: callbacks run inside update() through the error boundary and may create, cancel,
 // pause or resume any tween, their own included. Changes act at once; a tween created during
 // update() first writes in the next update(). A callback whose scope has closed is dropped unrun,
-// but its tween keeps moving the values. A tween whose target is removed ends silently.
+// but its tween keeps moving the values. A tween whose target is removed ends silently. A
+// callback that runs after the owner whose code made the tween was destroyed counts as a stray
+// (owner.hpp).
 //
 // One thread: everything here is called on the game thread, update() once per frame in the tween
 // phase.
@@ -31,6 +33,7 @@
 #include <vector>
 
 #include "engine/core/handle.hpp"
+#include "engine/core/owner.hpp"
 #include "engine/core/scope.hpp"
 #include "engine/core/slot_table.hpp"
 #include "engine/display/display_object.hpp"
@@ -142,6 +145,7 @@ private:
         std::function<void()> onComplete;
         std::function<void()> onStart;
         ScopeToken scope;
+        ScopeToken owner;  // whose code made it (owner.hpp): its callbacks run as that owner
         std::source_location where;
     };
     TweenHandle allocate(TweenOptions& opts);

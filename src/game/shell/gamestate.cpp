@@ -119,6 +119,7 @@ bool Game::cancelAllTransitions() {
         *it = {};
     }
     // Not registered: the collection runs even when the scene that asked has gone.
+    const eng::OwnerScope game({});
     engine.timers().after(
         1.0, [this](eng::TimerHandle, int) { collectgarbage(); }, 1, alive_.token());
     return true;
@@ -152,6 +153,8 @@ void Game::startHeldMove() {
 void Game::delayedmove(double delayMs, const std::string& from, const std::string& name,
                        eng::MoveOptions options) {
     safeCancelTimer(transitMove_);
+    // The game's own: it checks the scene it started from itself.
+    const eng::OwnerScope game({});
     transitMove_ = engine.timers().after(
         delayMs,
         [this, from, name, options](eng::TimerHandle, int) {

@@ -21,6 +21,18 @@
 
 namespace roadtest {
 
+// A finger held on p, wiggling 2 units each way for n frames: a hose sprayed on one spot.
+inline void scrub(support::Harness& h, eng::Point p, int n) {
+    h.touch(eng::TouchPhase::Began, p.x, p.y);
+    h.frames(1);
+    for (int i = 1; i <= n; ++i) {
+        h.touch(eng::TouchPhase::Moved, p.x + (i % 2 ? 2.0 : -2.0), p.y);
+        h.frames(1);
+    }
+    h.touch(eng::TouchPhase::Ended, p.x, p.y);
+    h.frames(1);
+}
+
 // Each step returns false (with why() set) when the game does not get where a child expects.
 class Child {
   public:
@@ -73,9 +85,9 @@ class Child {
             ratingasked = true;
         }
         for (int i = 0; i < swipes; ++i) {
-            engine().touches().queue(eng::TouchPhase::Began, 240, 128, 1);
+            h_->touch(eng::TouchPhase::Began, 240, 128);
             h_->frames(1);
-            engine().touches().queue(eng::TouchPhase::Ended, 240 - 90, 128, 1);
+            h_->touch(eng::TouchPhase::Ended, 240 - 90, 128);
             h_->advance(1500);
         }
         auto& C = game().loader<game::loadcarselectionstuff>(game::loadcarselectionstuff::kName);
@@ -163,13 +175,13 @@ class Child {
         h_->advance(1500);
         game::MainWashState& S = scene->scenefuncs();
         for (int round = 0; round < 40 && !S.carfinished; ++round) {
-            engine().touches().queue(eng::TouchPhase::Began, body.x, body.y, 1);
+            h_->touch(eng::TouchPhase::Began, body.x, body.y);
             h_->frames(1);
             for (int i = 1; i <= 100 && !S.carfinished; ++i) {
-                engine().touches().queue(eng::TouchPhase::Moved, body.x + (i % 2 ? 15.0 : -15.0), body.y, 1);
+                h_->touch(eng::TouchPhase::Moved, body.x + (i % 2 ? 15.0 : -15.0), body.y);
                 h_->frames(1);
             }
-            engine().touches().queue(eng::TouchPhase::Ended, body.x, body.y, 1);
+            h_->touch(eng::TouchPhase::Ended, body.x, body.y);
             h_->frames(1);
         }
         if (!S.carfinished) return fail("the star polisher never finished");
@@ -201,16 +213,7 @@ class Child {
         why_ = w;
         return false;
     }
-    void scrub(eng::Point p, int n) {
-        engine().touches().queue(eng::TouchPhase::Began, p.x, p.y, 1);
-        h_->frames(1);
-        for (int i = 1; i <= n; ++i) {
-            engine().touches().queue(eng::TouchPhase::Moved, p.x + (i % 2 ? 2.0 : -2.0), p.y, 1);
-            h_->frames(1);
-        }
-        engine().touches().queue(eng::TouchPhase::Ended, p.x, p.y, 1);
-        h_->frames(1);
-    }
+    void scrub(eng::Point p, int n) { roadtest::scrub(*h_, p, n); }
     void hold(double x, double y, int n) {
         std::vector<support::Harness::DragPoint> path{{x, y, 0}};
         for (int i = 1; i <= n; ++i) path.push_back({x + (i % 2 ? 0.2 : -0.2), y, i * 1000.0 / 60.0});

@@ -4,6 +4,8 @@
 // alert at random, and after every arrival of a scene checks what must always hold:
 //   - exactly one scene is current and its view is shown;
 //   - a scene left alone for a few seconds has no curtain, blackrect or iris cover over it;
+//   - no timer, tween, completion or listener of a destroyed scene has run (the engine counts
+//     them, owner.hpp);
 //   - the count file never goes down;
 //   - on the hub, left alone, the live counts (display objects, bodies, joints, timers,
 //     tweens, emitters, particles, busy channels) stand where they stood the first time.
@@ -27,6 +29,8 @@
 #include "engine/platform/alerts.hpp"
 #include "game/shell/gamestate.hpp"
 #include "game/washbay/countfile.hpp"
+#include "game/washbay/prewash/loadprewashstuff.hpp"
+#include "road_support.hpp"
 #include "support/harness.hpp"
 
 namespace stormtest {
@@ -126,8 +130,28 @@ class Storm {
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     double pickd(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
 
+    // In the pre-wash, now and then the child sprays each part long enough to fill its bar (so the
+    // storm reaches the main wash too): the two tyres and the body, then a move over the driver.
+    bool sprayprewash() {
+        auto& scenes = h_->engine().scenes();
+        if (scenes.current() != "prewash" || scenes.isMoving() || pick(0, 3) != 0) return false;
+        auto& P = h_->game().loader<game::loadprewashstuff>(game::loadprewashstuff::kName);
+        for (const eng::GroupRef& part :
+             {P.car.tireGroup1, P.car.tireGroup2, P.car.maskGroup, P.car.characterGroup}) {
+            if (!part || part->isRemoved() || scenes.current() != "prewash") break;
+            eng::Point p = part->localToContent(0.0, 0.0);
+            if (part == P.car.maskGroup) p.y += 30.0;
+            roadtest::scrub(*h_, p, part == P.car.characterGroup ? 2 : 127 + pick(0, 20));
+        }
+        return true;
+    }
+
     // One random thing a child does, then a random pause.
     void act() {
+        if (sprayprewash()) {
+            h_->advance(pickd(0, 2500));
+            return;
+        }
         // Content is 480 x 320 with margins to 570 wide; touches land a little outside, too.
         const double x = pickd(-60, 540), y = pickd(-10, 330);
         switch (pick(0, 19)) {
@@ -182,6 +206,7 @@ class Storm {
             if (s && s->view()->isVisible() && s->view()->parent()) ++shown;
         }
         EXPECT_EQ(shown, 1) << "scenes shown at once; " << where();
+        EXPECT_EQ(h_->strayCallbacks(), 0u) << "callbacks of destroyed scenes ran; " << where();
         checkCount();
         // Half the arrivals the child waits, so the scene settles and its covers must be gone.
         if (pick(0, 1) == 0 || name == "gamescreen") settle(name);

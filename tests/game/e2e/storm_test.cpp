@@ -15,6 +15,8 @@ TEST(Storm, OneHourOfRandomTouchesKeepsTheGameWhole) {
                 static_cast<unsigned long long>(seed), hours, arrivals, storm.hubVisits(), storm.visited().c_str());
     EXPECT_GT(arrivals, 20u) << storm.where();
     EXPECT_GT(storm.hubVisits(), 2u) << storm.where();
+    // The child sprays the pre-wash full now and then, so the storm reaches the main wash too.
+    EXPECT_NE(storm.visited().find("mainwash"), std::string::npos) << storm.visited();
 }
 
 }  // namespace
