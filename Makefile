@@ -37,9 +37,14 @@ bench: build
 # keeps allocations past exit; they run with leak detection off, everything else with it on.
 PICTURE_TESTS := Render\.|Pictures\.|MaskDegrade|TextPicture|LateDeviceApp\.
 
+# The kill test runs the executable two hundred times to check what a killed process leaves on
+# disk; under the sanitizers that takes ten minutes and checks nothing more, so only the plain
+# build runs it.
+SLOW_PROCESS_TESTS := CountFileKill\.
+
 asan:
 	@$(MAKE) build PRESET=asan
-	@cd build/asan && ctest --output-on-failure -j $(JOBS) --timeout 600 -E '$(PICTURE_TESTS)'
+	@cd build/asan && ctest --output-on-failure -j $(JOBS) --timeout 600 -E '$(PICTURE_TESTS)|$(SLOW_PROCESS_TESTS)'
 	@cd build/asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) --timeout 600 -R '$(PICTURE_TESTS)'
 
 fuzz:
