@@ -263,8 +263,9 @@ int runSdlApp(const AppOptions& options, const std::function<void(Engine&)>& boo
             const Uint64 nowTicks = SDL_GetPerformanceCounter();
             const double dt = static_cast<double>(nowTicks - last) * 1000.0 / freq;
             last = nowTicks;
-            // Fixed-step frames run as fast as they go, undrawn: a drawn frame can change what later
-            // frames see (the headless harness, whose sessions these replay, draws none).
+            // Fixed-step frames run as fast as they go, undrawn: the game plays the same either way
+            // (a replay drawn every frame matches the harness frame for frame), but drawing costs
+            // ten times the frame's own work, and replays are run for their results, not watched.
             const bool draw = !options.fixedStep;
             engine.step(dt, draw);
             if (options.maxFrames > 0 && ++frames >= options.maxFrames) running = false;
