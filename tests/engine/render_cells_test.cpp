@@ -128,7 +128,7 @@ TEST(AlphaCells, SplitMergesRowsOfOneKindAndKeepsTheQuadsOuterEdges) {
 
 // [SECTION] Drawn
 
-using RenderCells = support::OffscreenStage;
+using CellPictures = support::OffscreenStage;
 
 // (r, g, b) of src over dst with straight alpha.
 std::array<int, 3> over(const Pixel& src, std::array<int, 3> dst) {
@@ -136,7 +136,7 @@ std::array<int, 3> over(const Pixel& src, std::array<int, 3> dst) {
     return dst;
 }
 
-TEST_F(RenderCells, APictureWithClearAndOpaquePartsDrawsEveryPixelAsTheWholeQuadWould) {
+TEST_F(CellPictures, APictureWithClearAndOpaquePartsDrawsEveryPixelAsTheWholeQuadWould) {
     // 480 × 320 pixels for 480 × 320 units: one texel per pixel.
     if (!open(480, 320)) GTEST_SKIP() << "no offscreen OpenGL renderer; SDL's reason is in the log";
     auto back = add(make<Rect>(480, 320));
@@ -167,7 +167,7 @@ TEST_F(RenderCells, APictureWithClearAndOpaquePartsDrawsEveryPixelAsTheWholeQuad
     EXPECT_EQ(wrong, 0);
 }
 
-TEST_F(RenderCells, PremultipliedGlowAtZeroAlphaStillAddsLight) {
+TEST_F(CellPictures, PremultipliedGlowAtZeroAlphaStillAddsLight) {
     if (!open(480, 320)) GTEST_SKIP() << "no offscreen OpenGL renderer; SDL's reason is in the log";
     auto back = add(make<Rect>(480, 320));
     back->setFillColor(0, 0, 0.5);
@@ -188,7 +188,7 @@ TEST_F(RenderCells, PremultipliedGlowAtZeroAlphaStillAddsLight) {
 
 // [SECTION] Sampling
 
-TEST_F(RenderCells, OnePictureDrawnOnAndOffThePixelGridIsFilteredOnlyWhereItIsOff) {
+TEST_F(CellPictures, OnePictureDrawnOnAndOffThePixelGridIsFilteredOnlyWhereItIsOff) {
     if (!open(480, 320)) GTEST_SKIP() << "no offscreen OpenGL renderer; SDL's reason is in the log";
     // Red left of texel 150, blue from it; large enough for a texture of its own.
     const PictureRef pic = pictureFrom(300, 20, [](int x, int) { return x < 150 ? Pixel{255, 0, 0, 255} : Pixel{0, 0, 255, 255}; });
