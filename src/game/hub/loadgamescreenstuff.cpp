@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/app/engine.hpp"
+#include "engine/core/owner.hpp"
 #include "game/shell/skeletonfiles.hpp"
 #include "engine/core/log.hpp"
 #include "game/shell/channelplan.hpp"
@@ -410,10 +411,16 @@ void loadgamescreenstuff::animcarfunc(const eng::FrameEvent& event) {
         if (audio.isLoaded(siren)) {
             const int channel = audio.findFreeChannel(channelplan::firstfreefrom);
             auto played = std::make_shared<eng::PlayHandle>();
-            *played = audio.play(siren, channel, 0, 2000, 0, [this, played](bool) {
-                // A later siren may have replaced the entry; clear only our own.
-                if (const auto* h = soundplay.find("policesiren"); h && *h == *played) soundplay.erase("policesiren");
-            });
+            // The end report belongs to this visit of the hub: a siren stopped as the hub goes
+            // reports after the hub is gone, when there is no entry left to clear.
+            *played = audio.play(
+                siren, channel, 0, 2000, 0,
+                [this, played](bool) {
+                    // A later siren may have replaced the entry; clear only our own.
+                    if (const auto* h = soundplay.find("policesiren"); h && *h == *played)
+                        soundplay.erase("policesiren");
+                },
+                eng::OwnerScope::current());
             if (*played) soundplay["policesiren"] = *played;
         }
         carbusy = true;
