@@ -238,6 +238,19 @@ TEST_F(Hub, IdleSirenEveryTenSecondsUnlessTheCarIsTouched) {
     EXPECT_EQ(playsOf("sounds/policesiren.wav"), before + 3);
 }
 
+// A scene that purges the hub on its arrival can end the hub while its siren still sounds; the
+// siren's end report then comes after the hub is gone and must not reach it.
+TEST_F(Hub, ASirenStillSoundingWhenTheHubIsPurgedReportsNothingAfterIt) {
+    const int before = playsOf("sounds/policesiren.wav");
+    ASSERT_TRUE(h_->advanceUntil([&] { return playsOf("sounds/policesiren.wav") > before; }, 12000));
+    const std::uint64_t strays = h_->strayCallbacks();
+    game().gotoScene("carselectionscreen", {eng::SceneEffect::None, 10, 0});
+    ASSERT_TRUE(h_->advanceUntil([&] { return settled("carselectionscreen"); }, 1500));
+    ASSERT_FALSE(engine().scenes().isLoaded("gamescreen"));
+    h_->advance(3000);
+    EXPECT_EQ(h_->strayCallbacks(), strays);
+}
+
 TEST_F(Hub, LoopsEndWhenTheirObjectIsGoneAndTheRegistryStaysBounded) {
     auto duck = gfx("duck");
     game().safeRemoveObject(duck);
